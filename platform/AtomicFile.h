@@ -1,0 +1,22 @@
+// Whole-file replacement that a crash cannot leave half-done.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Replaces `target` by a file holding exactly `bytes`: writes a temporary file in the same folder,
+// flushes it to disk, renames it over `target` and flushes the folder. A crash at any moment
+// leaves either the old or the new file. The new file keeps the permission bits of the old one
+// (a new file gets 0666 less the umask).
+// Returns true on success; on failure returns false, leaves `target` as it was, removes the
+// temporary file and, when `error` is given, stores a short description there.
+bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                           std::string* error = nullptr);
+
+// Reads the whole file. Returns false when it cannot be opened or read.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+// The program folder: the folder that holds the running executable. Every path of the updater is
+// built from it.
+#pragma once
+
+#include <filesystem>
+
+namespace platform {
+
+// The folder of the running executable (from /proc/self/exe), without a trailing separator.
+// Throws std::filesystem::filesystem_error when the platform cannot tell.
+std::filesystem::path ProgramFolder();
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#include "updater/Configuracion_Usuario.h"
+
+#include <string>
+
+#include "updater/General.h"
+#include "updater/NumberReading.h"
+
+namespace updater {
+
+std::filesystem::path RutaConfiguracion(const std::filesystem::path& carpetaPrograma) {
+  return carpetaPrograma / "Configs.ini";
+}
+
+void LeerVersion(const std::filesystem::path& carpetaPrograma, EstadoActualizacion& estado) {
+  std::string s = LeerIni(RutaConfiguracion(carpetaPrograma), "INIT", "version");
+  estado.VersionActual = CInt(Val(s));
+}
+
+void GuardarVersion(const std::filesystem::path& carpetaPrograma, const EstadoActualizacion& estado) {
+  // A number's text has a leading blank where its sign would be, as the game has always stored it.
+  std::string texto = estado.VersionNueva < 0 ? std::to_string(estado.VersionNueva)
+                                              : " " + std::to_string(estado.VersionNueva);
+  EscribirIni(RutaConfiguracion(carpetaPrograma), "INIT", "version", texto);
+}
+
+}  // namespace updater

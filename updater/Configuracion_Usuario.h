@@ -1,0 +1,21 @@
+// The installed version of the game, kept in the game's settings file Configs.ini.
+#pragma once
+
+#include <filesystem>
+
+#include "updater/EstadoActualizacion.h"
+
+namespace updater {
+
+// The game's settings file: the program folder followed by Configs.ini.
+std::filesystem::path RutaConfiguracion(const std::filesystem::path& carpetaPrograma);
+
+// Sets estado.VersionActual from key "version" of section "INIT" (0 when missing or not a number).
+// Throws ErrorActualizacion when the stored version rounds outside -32768 ... 32767.
+void LeerVersion(const std::filesystem::path& carpetaPrograma, EstadoActualizacion& estado);
+
+// Records estado.VersionNueva as key "version" of section "INIT": " 7" for 7, "-3" for -3.
+// Reports nothing; every other byte of the file is kept.
+void GuardarVersion(const std::filesystem::path& carpetaPrograma, const EstadoActualizacion& estado);
+
+}  // namespace updater

@@ -1,0 +1,142 @@
+#include "updater/Configuracion_Usuario.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include "platform/TempFolder.h"
+#include "updater/ErrorActualizacion.h"
+#include "updater/General.h"
+
+namespace updater {
+namespace {
+
+std::string Read(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Write(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class ConfigsIni : public ::testing::Test {
+ protected:
+  platform::TempFolder dir;
+  EstadoActualizacion estado;
+  std::filesystem::path ini() const { return dir.path() / "Configs.ini"; }
+};
+
+TEST_F(ConfigsIni, NoFileReadsAsVersionZero) {
+  estado.VersionActual = 9;
+  LeerVersion(dir.path(), estado);
+  EXPECT_EQ(estado.VersionActual, 0);
+  EXPECT_FALSE(std::filesystem::exists(ini()));
+}
+
+TEST_F(ConfigsIni, ReadsTheStoredVersion) {
+  const std::pair<const char*, int16_t> cases[] = {
+      {"12", 12}, {" 12", 12}, {"12.5", 12}, {"13.5", 14}, {"abc", 0}, {"", 0}, {"-3", -3}, {"1 2", 12},
+  };
+  for (auto [stored, expected] : cases) {
+    Write(ini(), std::string("[INIT]\r\nversion=") + stored + "\r\n");
+    LeerVersion(dir.path(), estado);
+    EXPECT_EQ(estado.VersionActual, expected) << stored;
+  }
+}
+
+TEST_F(ConfigsIni, AStoredVersionOutsideSixteenBitsIsAFailure) {
+  Write(ini(), "[INIT]\nversion=40000\n");
+  EXPECT_THROW(LeerVersion(dir.path(), estado), ErrorActualizacion);
+}
+
+TEST_F(ConfigsIni, GuardarVersionKeepsEveryOtherByte) {
+  const std::string before =
+      "\xEF\xBB\xBF; ajustes del juego\r\n[INIT]\r\nResolucion=800x600\r\nversion=3\r\nSonido = 1\r\n"
+      "\r\n[OTROS]\r\nversion=99\r\n";
+  Write(ini(), before);
+  estado.VersionNueva = 7;
+  GuardarVersion(dir.path(), estado);
+  EXPECT_EQ(Read(ini()),
+            "\xEF\xBB\xBF; ajustes del juego\r\n[INIT]\r\nResolucion=800x600\r\nversion= 7\r\nSonido = 1\r\n"
+            "\r\n[OTROS]\r\nversion=99\r\n");
+  LeerVersion(dir.path(), estado);
+  EXPECT_EQ(estado.VersionActual, 7);
+  EXPECT_EQ(LeerIni(ini(), "OTROS", "version"), "99");
+
+  estado.VersionNueva = -3;
+  GuardarVersion(dir.path(), estado);
+  EXPECT_NE(Read(ini()).find("\r\nversion=-3\r\n"), std::string::npos);
+  estado.VersionNueva = 0;
+  GuardarVersion(dir.path(), estado);
+  EXPECT_NE(Read(ini()).find("\r\nversion= 0\r\n"), std::string::npos);
+}
+
+TEST_F(ConfigsIni, GuardarVersionCreatesTheFileOrTheKey) {
+  estado.VersionNueva = 7;
+  GuardarVersion(dir.path(), estado);
+  EXPECT_EQ(Read(ini()), "[INIT]\r\nversion= 7\r\n");
+
+  Write(ini(), "[INIT]\nSonido=1\n\n[OTROS]\nx=1\n");
+  GuardarVersion(dir.path(), estado);
+  EXPECT_EQ(Read(ini()), "[INIT]\nSonido=1\nversion= 7\n\n[OTROS]\nx=1\n");
+}
+
+TEST_F(ConfigsIni, TheFileIsFoundWhateverItsCaseAndReplacedNotDoubled) {
+  Write(dir.path() / "CONFIGS.INI", "[init]\nVERSION=4\n");
+  ::chmod((dir.path() / "CONFIGS.INI").c_str(), 0640);
+  LeerVersion(dir.path(), estado);
+  EXPECT_EQ(estado.VersionActual, 4);
+  estado.VersionNueva = 5;
+  GuardarVersion(dir.path(), estado);
+  EXPECT_EQ(Read(dir.path() / "CONFIGS.INI"), "[init]\nVERSION= 5\n");
+  EXPECT_FALSE(std::filesystem::exists(ini()));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.path() / "CONFIGS.INI").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(ConfigsIni, AFailedWriteLeavesTheOldFile) {
+  // A file size limit makes the new file's write fail, for root too.
+  const std::string before = "[INIT]\nversion=3\n;" + std::string(20000, 'x') + "\n";
+  Write(ini(), before);
+  struct rlimit old_limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  estado.VersionNueva = 8;
+  GuardarVersion(dir.path(), estado);
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(Read(ini()), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
+
+  // A file that exists but cannot be read is never replaced by one holding only the version.
+  std::filesystem::remove(ini());
+  std::filesystem::create_directory(ini());
+  GuardarVersion(dir.path(), estado);
+  EXPECT_TRUE(std::filesystem::is_directory(ini()));
+}
+
+TEST_F(ConfigsIni, LeerIniCutsLongValuesTo4999Characters) {
+  const std::string big(6000, 'x');
+  Write(ini(), "[S]\nk=" + big + "\nshort=  a b  \n");
+  EXPECT_EQ(LeerIni(ini(), "S", "k"), std::string(4999, 'x'));
+  EXPECT_EQ(LeerIni(ini(), "S", "short"), "a b");
+  EXPECT_EQ(LeerIni(ini(), "S", "none"), "");
+  EXPECT_EQ(LeerIni(ini(), "T", "k"), "");
+  Write(ini(), "[S]\nk=" + std::string(4999, 'y') + "\n");
+  EXPECT_EQ(LeerIni(ini(), "S", "k"), std::string(4999, 'y'));
+}
+
+}  // namespace
+}  // namespace updater

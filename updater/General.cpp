@@ -1,0 +1,23 @@
+#include "updater/General.h"
+
+#include <span>
+
+#include "platform/PrivateProfile.h"
+
+namespace updater {
+
+std::string LeerIni(const std::filesystem::path& file, std::string_view section, std::string_view key) {
+  // The reader leaves the buffer's spaces after the value's NUL; strip them, then the NUL.
+  std::string buffer(5000, ' ');
+  platform::GetPrivateProfileStringA(section, key, "", std::span<char>(buffer), file);
+  size_t last = buffer.find_last_not_of(' ');
+  buffer.resize(last == std::string::npos ? 0 : last);
+  return buffer;
+}
+
+void EscribirIni(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                 std::string_view value) {
+  platform::WritePrivateProfileStringA(section, key, value, file);
+}
+
+}  // namespace updater

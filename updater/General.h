@@ -1,0 +1,19 @@
+// Reading and writing one key of an INI file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace updater {
+
+// The value of `key` in `section` of `file`; "" when the file, the section or the key is missing.
+// Read through a 5000-character buffer: a longer value is cut to its first 4999 characters.
+std::string LeerIni(const std::filesystem::path& file, std::string_view section, std::string_view key);
+
+// Sets `key` in `section` of `file` to `value`, creating what is missing. Reports nothing: a
+// failed write leaves the file as it was.
+void EscribirIni(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                 std::string_view value);
+
+}  // namespace updater

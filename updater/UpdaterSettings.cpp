@@ -1,0 +1,37 @@
+#include "updater/UpdaterSettings.h"
+
+#include <charconv>
+
+#include "updater/General.h"
+
+namespace updater {
+namespace {
+
+int32_t Seconds(const std::string& text, int32_t fallback) {
+  int32_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 3600) return fallback;
+  return value;
+}
+
+std::string OrDefault(std::string value, const char* fallback) {
+  return value.empty() ? std::string(fallback) : value;
+}
+
+}  // namespace
+
+UpdaterSettings LeerUpdaterSettings(const std::filesystem::path& carpetaPrograma) {
+  const std::filesystem::path file = carpetaPrograma / "Updater.ini";
+  UpdaterSettings s;
+  s.Host = OrDefault(LeerIni(file, "Updater", "Host"), UPDATER_DEFAULT_HOST);
+  s.WebSite = OrDefault(LeerIni(file, "Updater", "WebSite"), UPDATER_DEFAULT_WEBSITE);
+  s.Timeouts.ConnectTimeout = Seconds(LeerIni(file, "Updater", "ConnectTimeout"), UPDATER_DEFAULT_CONNECT_TIMEOUT);
+  s.Timeouts.StallTimeout = Seconds(LeerIni(file, "Updater", "StallTimeout"), UPDATER_DEFAULT_STALL_TIMEOUT);
+  return s;
+}
+
+std::string UrlListaActualizaciones(const UpdaterSettings& settings) {
+  return "http://" + settings.Host + "/updater.txt";
+}
+
+}  // namespace updater

@@ -1,0 +1,27 @@
+// The updater's own settings: optional Updater.ini in the program folder, section [Updater].
+// A missing file or key takes the default compiled into the program.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/HttpTransfer.h"
+
+namespace updater {
+
+struct UpdaterSettings {
+  // Host, or host:port, of the update list.
+  std::string Host;
+  // Address of the game's official web site, shown when no update is available.
+  std::string WebSite;
+  platform::TransferTimeouts Timeouts;
+};
+
+// Reads Updater.ini in `carpetaPrograma`. A time-out that is not a whole number of seconds from
+// 1 to 3600 takes its default, so that no setting can make a transfer wait forever.
+UpdaterSettings LeerUpdaterSettings(const std::filesystem::path& carpetaPrograma);
+
+// The update list's address: http://HOST/updater.txt.
+std::string UrlListaActualizaciones(const UpdaterSettings& settings);
+
+}  // namespace updater

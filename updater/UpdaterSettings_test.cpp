@@ -1,0 +1,35 @@
+#include "updater/UpdaterSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/TempFolder.h"
+
+namespace updater {
+namespace {
+
+TEST(UpdaterSettings, DefaultsWithoutTheFile) {
+  platform::TempFolder dir;
+  UpdaterSettings s = LeerUpdaterSettings(dir.path());
+  EXPECT_EQ(s.Host, UPDATER_DEFAULT_HOST);
+  EXPECT_EQ(s.WebSite, UPDATER_DEFAULT_WEBSITE);
+  EXPECT_EQ(s.Timeouts.ConnectTimeout, UPDATER_DEFAULT_CONNECT_TIMEOUT);
+  EXPECT_EQ(s.Timeouts.StallTimeout, UPDATER_DEFAULT_STALL_TIMEOUT);
+  EXPECT_EQ(UrlListaActualizaciones(s), "http://" UPDATER_DEFAULT_HOST "/updater.txt");
+}
+
+TEST(UpdaterSettings, ReadsEveryKeyAndRefusesUnusableTimeouts) {
+  platform::TempFolder dir;
+  std::ofstream(dir.path() / "updater.INI")
+      << "[updater]\r\nHost = 127.0.0.1:8080\r\nWebSite=www.example.org\r\nConnectTimeout=3\r\n"
+         "StallTimeout=0\r\n";
+  UpdaterSettings s = LeerUpdaterSettings(dir.path());
+  EXPECT_EQ(UrlListaActualizaciones(s), "http://127.0.0.1:8080/updater.txt");
+  EXPECT_EQ(s.WebSite, "www.example.org");
+  EXPECT_EQ(s.Timeouts.ConnectTimeout, 3);
+  EXPECT_EQ(s.Timeouts.StallTimeout, UPDATER_DEFAULT_STALL_TIMEOUT);  // 0 would mean waiting forever
+}
+
+}  // namespace
+}  // namespace updater
