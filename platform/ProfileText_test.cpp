@@ -42,6 +42,7 @@ TEST(ProfileText, SetChangesOnlyWhatItMust) {
        "[A]\nx=1\nk=v\n[B]\n[a]\ny=2\n"},
       {"key in a later section of the name is replaced there", "[A]\nx=1\n[a]\nk=old\n", "A", "k", "new",
        "[A]\nx=1\n[a]\nk=new\n"},
+      {"a last line ending in a lone CR keeps its value", "[A]\nx=1\r", "A", "k", "v", "[A]\nx=1\r\nk=v\n"},
       {"comment lines are not keys", "[A]\n;k=1\n", "A", "k", "2", "[A]\n;k=1\nk=2\n"},
   };
   for (const SetCase& c : cases) {
