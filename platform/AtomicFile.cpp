@@ -46,19 +46,19 @@ bool Fail(std::string* error, const std::string& what) {
   return false;
 }
 
-mode_t NewFileMode() {
+}  // namespace
+
+unsigned NewFilePermissions() {
   mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
 }
 
-}  // namespace
-
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                            std::string* error) {
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   struct stat old_stat {};
-  mode_t mode = ::stat(target.c_str(), &old_stat) == 0 ? (old_stat.st_mode & 07777) : NewFileMode();
+  mode_t mode = ::stat(target.c_str(), &old_stat) == 0 ? (old_stat.st_mode & 07777) : NewFilePermissions();
 
   std::string temp = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
   Fd fd(::mkstemp(temp.data()));

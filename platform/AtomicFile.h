@@ -16,6 +16,9 @@ namespace platform {
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                            std::string* error = nullptr);
 
+// The permission bits of a newly created file: 0666 less the process's umask.
+unsigned NewFilePermissions();
+
 // Reads the whole file. Returns false when it cannot be opened or read.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
 

@@ -1,0 +1,109 @@
+#include "platform/ModDownload.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "platform/AtomicFile.h"
+#include "platform/CaseInsensitivePath.h"
+
+namespace platform {
+namespace {
+
+// The open temporary file; removed unless Keep() renamed it.
+class PartFile {
+ public:
+  explicit PartFile(const std::filesystem::path& target)
+      : name_((target.parent_path() / ("." + target.filename().string() + ".part-XXXXXX")).string()) {
+    fd_ = ::mkstemp(name_.data());
+    created_ = fd_ >= 0;
+  }
+  ~PartFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (created_ && !kept_) ::unlink(name_.c_str());
+  }
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+
+  bool Write(std::string_view piece) {
+    while (!piece.empty()) {
+      ssize_t n = ::write(fd_, piece.data(), piece.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        errno_ = errno;
+        return false;
+      }
+      piece.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+
+  // Closes the file and renames it to `target`. Returns false (file removed) on failure.
+  bool Keep(const std::filesystem::path& target) {
+    int fd = fd_;
+    fd_ = -1;
+    if (::fchmod(fd, NewFilePermissions()) != 0 || ::close(fd) != 0 ||
+        ::rename(name_.c_str(), target.c_str()) != 0) {
+      errno_ = errno;
+      return false;
+    }
+    kept_ = true;
+    return true;
+  }
+
+  std::string Reason() const { return std::strerror(errno_); }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+  int errno_ = 0;
+  bool created_ = false;
+  bool kept_ = false;
+};
+
+bool Fail(std::string* error, std::string text) {
+  if (error != nullptr) *error = std::move(text);
+  return false;
+}
+
+}  // namespace
+
+bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
+                      const TransferTimeouts& timeouts, std::string* error) {
+  const std::filesystem::path folder = path.parent_path();
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name != path.filename().string() && EqualsIgnoringCase(name, path.filename().string())) {
+      std::filesystem::remove(it->path(), ec);
+      if (ec) return Fail(error, "no se pudo borrar la copia anterior " + it->path().string());
+    }
+  }
+  if (ec) return Fail(error, "no se pudo leer la carpeta " + folder.string() + ": " + ec.message());
+
+  PartFile part(path);
+  if (!part.ok()) {
+    return Fail(error, "no se pudo crear un archivo en " + folder.string() + ": " + std::strerror(errno));
+  }
+  TransferOptions options;
+  options.timeouts = timeouts;
+  options.no_cache = true;
+  try {
+    HttpGet(URL, options, [&part](std::string_view piece) { return part.Write(piece); },
+            "no se pudo guardar lo recibido");
+  } catch (const TransferError& e) {
+    std::string text = e.what();
+    if (text == "no se pudo guardar lo recibido") text += ": " + part.Reason();
+    return Fail(error, text);
+  }
+  if (!part.Keep(path)) return Fail(error, "no se pudo guardar " + path.string() + ": " + part.Reason());
+  return true;
+}
+
+}  // namespace platform

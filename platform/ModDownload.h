@@ -1,0 +1,21 @@
+// The URL download: one URL into one file, blocking until the download has ended.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/HttpTransfer.h"
+
+namespace platform {
+
+// Downloads `URL` into `path`, asking every cache on the way for the newest version, following
+// redirects (http and https only) with the given time-outs. The body streams into a temporary
+// file beside `path` that is renamed to `path` only when the whole body has arrived, so a partial
+// download is never found under the package's name. Any other file of the folder whose name
+// differs from `path`'s only in case is removed first, so a stale copy can never be taken for it.
+// Returns true on success (a complete 2xx body). On failure returns false, leaves no temporary
+// file behind and, when `error` is given, stores a short Spanish description there.
+bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
+                      const TransferTimeouts& timeouts, std::string* error = nullptr);
+
+}  // namespace platform
