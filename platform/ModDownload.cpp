@@ -76,6 +76,7 @@ bool Fail(std::string* error, std::string text) {
 
 bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
                       const TransferTimeouts& timeouts, std::string* error) {
+  if (path.filename().empty()) return Fail(error, "la dirección no nombra ningún archivo");
   const std::filesystem::path folder = path.parent_path();
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {

@@ -1,0 +1,29 @@
+// Downloading every package of the update table into TMP/, then installing them in table order:
+// a .BMP, .JPG or .MAP is patched into its resource archive, a .ZIP extracted over the
+// installation, and every download is deleted afterwards.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "platform/HttpTransfer.h"
+#include "updater/EstadoActualizacion.h"
+#include "updater/StatusDisplay.h"
+
+namespace updater {
+
+// True when `Archivo` may be used as a file name inside TMP/: it holds no "\", "/" or ":" and is
+// neither "." nor "..". Entries with other names are passed over by both loops.
+bool EsNombrePlano(std::string_view Archivo);
+
+// The download folder: TMP in the program folder (any case); it must exist.
+std::filesystem::path CarpetaDescargas(const std::filesystem::path& carpetaPrograma);
+
+// Downloads entries 1 ... run.CantidadActualizaciones into the download folder, showing
+// "Descargando i de n actualizaciones" in `estado` before each.
+// Throws ErrorActualizacion naming every package whose download failed, once all were tried, so
+// that nothing is installed from an incomplete set.
+void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
+                              const platform::TransferTimeouts& timeouts, StatusDisplay& estado);
+
+}  // namespace updater
