@@ -131,12 +131,22 @@ void PintarAreaSse2(const Luz& luz, const Area& a) {
     return;
   }
 
+  // The share k of each tile is first estimated in single precision with a multiplication in
+  // place of the division. The estimate is within 1e-4 of the exact double-precision value
+  // (relative error below 2^-22 on values up to 255, plus the rounding of adding brillo), so where
+  // it lies at least 1/1024 away from an integer its truncation is the exact one; the few groups
+  // with a share that close to an integer are computed exactly, as the scalar form does.
   const float radio = static_cast<float>(luz.RadioPixel);
   const __m128 radio4 = _mm_set1_ps(radio);
   const __m128d radio2 = _mm_set1_pd(static_cast<double>(luz.RadioPixel));
   const bool brillo = ConBrillo(luz);
-  const __m128d escala = _mm_set1_pd(brillo ? static_cast<double>(255 - luz.brillo) : 255.0);
-  const __m128d suma_b = _mm_set1_pd(static_cast<double>(luz.brillo));
+  const double escala = brillo ? static_cast<double>(255 - luz.brillo) : 255.0;
+  const __m128d escala2 = _mm_set1_pd(escala);
+  const __m128d suma_b2 = _mm_set1_pd(static_cast<double>(luz.brillo));
+  const __m128 escala4 = _mm_set1_ps(static_cast<float>(escala / static_cast<double>(luz.RadioPixel)));
+  const __m128 suma_b4 = _mm_set1_ps(brillo ? static_cast<float>(luz.brillo) : 0.0f);
+  const __m128 margen = _mm_set1_ps(1.0f / 1024.0f);
+  const __m128 uno_menos_margen = _mm_set1_ps(1.0f - 1.0f / 1024.0f);
   const __m128i paso = _mm_setr_epi32(0, kPixelesPorTile, 2 * kPixelesPorTile, 3 * kPixelesPorTile);
   for (int32_t fila = a.fila0; fila <= a.fila1; ++fila) {
     const float fy = static_cast<float>(luz.pixel_pos_y - fila * kPixelesPorTile);
@@ -151,14 +161,21 @@ void PintarAreaSse2(const Luz& luz, const Area& a) {
       const __m128 dist = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(fx, fx), sy4));
       const __m128 dentro = _mm_cmple_ps(dist, radio4);
       if (_mm_movemask_ps(dentro) == 0) continue;
-      __m128d qlo = _mm_mul_pd(_mm_div_pd(_mm_cvtps_pd(dist), radio2), escala);
-      __m128d qhi = _mm_mul_pd(_mm_div_pd(_mm_cvtps_pd(_mm_movehl_ps(dist, dist)), radio2), escala);
-      if (brillo) {
-        qlo = _mm_add_pd(qlo, suma_b);
-        qhi = _mm_add_pd(qhi, suma_b);
+      const __m128 v = _mm_add_ps(_mm_mul_ps(dist, escala4), suma_b4);
+      __m128i k = _mm_cvttps_epi32(v);
+      const __m128 frac = _mm_sub_ps(v, _mm_cvtepi32_ps(k));
+      const __m128 cerca = _mm_and_ps(
+          dentro, _mm_or_ps(_mm_cmplt_ps(frac, margen), _mm_cmpgt_ps(frac, uno_menos_margen)));
+      if (_mm_movemask_ps(cerca) != 0) {
+        __m128d qlo = _mm_mul_pd(_mm_div_pd(_mm_cvtps_pd(dist), radio2), escala2);
+        __m128d qhi = _mm_mul_pd(_mm_div_pd(_mm_cvtps_pd(_mm_movehl_ps(dist, dist)), radio2), escala2);
+        if (brillo) {
+          qlo = _mm_add_pd(qlo, suma_b2);
+          qhi = _mm_add_pd(qhi, suma_b2);
+        }
+        k = _mm_unpacklo_epi64(_mm_cvttpd_epi32(qlo), _mm_cvttpd_epi32(qhi));
       }
       // Lanes outside the radius may hold any share; they are not written.
-      const __m128i k = _mm_unpacklo_epi64(_mm_cvttpd_epi32(qlo), _mm_cvttpd_epi32(qhi));
       auto* p = reinterpret_cast<__m128i*>(Tile(luz, col, fila));
       _mm_storeu_si128(p, Mezclar4(_mm_loadu_si128(p), k, color16, _mm_castps_si128(dentro)));
     }

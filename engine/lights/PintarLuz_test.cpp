@@ -215,5 +215,30 @@ TEST(PintarLuz, FastFormIsBitExactWithScalarForm) {
   }
 }
 
+// Every sub-tile position of the centre for small radii and several brillo values: the shares
+// that fall on or next to an integer, where a shortcut would round differently, all occur here.
+TEST(PintarLuz, FastFormIsBitExactForEveryCentreOffset) {
+  for (int16_t tipo : {int16_t{0}, TIPO_BRILLO}) {
+    for (uint8_t brillo : {0, 1, 100, 254, 255}) {
+      if (tipo == 0 && brillo != 0) continue;
+      for (uint8_t rango = 1; rango <= 6; ++rango) {
+        MapaDePrueba rapido(20), escalar(20);
+        for (int32_t i = 0; i < 400; ++i) rapido.Colores()[i] = escalar.Colores()[i] = static_cast<int32_t>(static_cast<uint32_t>(i) * 0x01030507u);
+        for (int ox = 0; ox < 32; ++ox) {
+          for (int oy = 0; oy < 32; ++oy) {
+            Luz luz = LuzEn(rapido, 10, 10, rango, tipo, brillo, 250, 3, 128);
+            luz.pixel_pos_x = static_cast<int16_t>(10 * 32 + ox);
+            luz.pixel_pos_y = static_cast<int16_t>(10 * 32 + oy);
+            PintarArea(luz);
+            luz.Puntero = escalar.Colores();
+            PintarAreaEscalar(luz);
+          }
+        }
+        ASSERT_EQ(rapido.Copia(), escalar.Copia()) << tipo << " " << int{brillo} << " " << int{rango};
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvane3
