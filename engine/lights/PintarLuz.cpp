@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -109,6 +110,26 @@ __m128i Mezclar4(__m128i px, __m128i k, __m128i color16, __m128i sel) {
   return _mm_or_si128(_mm_and_si128(m, res), _mm_andnot_si128(m, px));
 }
 
+// Up to four consecutive tiles of a row as one vector. Whole groups are loaded and stored
+// directly; the last 1 ... 3 tiles of a row go through a copy, so that nothing outside the area
+// is read or written.
+__m128i Cargar(const uint8_t* p, int32_t n) {
+  if (n == 4) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  uint32_t t[4] = {};
+  std::memcpy(t, p, static_cast<std::size_t>(n) * 4);
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+}
+
+void Guardar(uint8_t* p, int32_t n, __m128i v) {
+  if (n == 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    return;
+  }
+  uint32_t t[4];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(t), v);
+  std::memcpy(p, t, static_cast<std::size_t>(n) * 4);
+}
+
 void PintarAreaSse2(const Luz& luz, const Area& a) {
   const __m128i color16 = _mm_setr_epi16(luz.B, luz.G, luz.R, 0, luz.B, luz.G, luz.R, 0);
   const __m128i todos = _mm_set1_epi32(-1);
@@ -118,15 +139,12 @@ void PintarAreaSse2(const Luz& luz, const Area& a) {
     const __m128i color = _mm_set1_epi32(luz.B | (luz.G << 8) | (luz.R << 16));
     const __m128i alfa = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
     for (int32_t fila = a.fila0; fila <= a.fila1; ++fila) {
-      int32_t col = a.col0;
-      for (; col + 3 <= a.col1; col += 4) {
-        auto* p = reinterpret_cast<__m128i*>(Tile(luz, col, fila));
-        const __m128i px = _mm_loadu_si128(p);
-        const __m128i res = brillo ? Mezclar4(px, k, color16, todos)
-                                   : _mm_or_si128(_mm_and_si128(px, alfa), color);
-        _mm_storeu_si128(p, res);
+      for (int32_t col = a.col0; col <= a.col1; col += 4) {
+        const int32_t n = std::min(4, a.col1 - col + 1);
+        uint8_t* p = Tile(luz, col, fila);
+        const __m128i px = Cargar(p, n);
+        Guardar(p, n, brillo ? Mezclar4(px, k, color16, todos) : _mm_or_si128(_mm_and_si128(px, alfa), color));
       }
-      for (; col <= a.col1; ++col) PintarTile(luz, col, fila);
     }
     return;
   }
@@ -154,8 +172,7 @@ void PintarAreaSse2(const Luz& luz, const Area& a) {
     // The row's distances are at least sqrt(sy): a row wholly outside the radius is skipped.
     if (std::sqrt(sy) > radio) continue;
     const __m128 sy4 = _mm_set1_ps(sy);
-    int32_t col = a.col0;
-    for (; col + 3 <= a.col1; col += 4) {
+    for (int32_t col = a.col0; col <= a.col1; col += 4) {
       const __m128i dx = _mm_sub_epi32(_mm_set1_epi32(luz.pixel_pos_x - col * kPixelesPorTile), paso);
       const __m128 fx = _mm_cvtepi32_ps(dx);
       const __m128 dist = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(fx, fx), sy4));
@@ -175,11 +192,11 @@ void PintarAreaSse2(const Luz& luz, const Area& a) {
         }
         k = _mm_unpacklo_epi64(_mm_cvttpd_epi32(qlo), _mm_cvttpd_epi32(qhi));
       }
-      // Lanes outside the radius may hold any share; they are not written.
-      auto* p = reinterpret_cast<__m128i*>(Tile(luz, col, fila));
-      _mm_storeu_si128(p, Mezclar4(_mm_loadu_si128(p), k, color16, _mm_castps_si128(dentro)));
+      // Lanes outside the radius (or past the area) may hold any share; they are not written.
+      const int32_t n = std::min(4, a.col1 - col + 1);
+      uint8_t* p = Tile(luz, col, fila);
+      Guardar(p, n, Mezclar4(Cargar(p, n), k, color16, _mm_castps_si128(dentro)));
     }
-    for (; col <= a.col1; ++col) PintarTile(luz, col, fila);
   }
 }
 
