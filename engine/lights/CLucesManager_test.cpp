@@ -306,5 +306,27 @@ TEST_F(CLucesManagerTest, IniciarDiscardsTheTableAndRefusesBadCapacities) {
   EXPECT_EQ(mapa_->Tile(10, 10), 0xA5646464u);
 }
 
+TEST_F(CLucesManagerTest, PreProcesarZeroInFadeInChangesNothingButRaisesTheFlag) {
+  const int32_t id = Crear(10, 10, TIPO_ANIMADA | TIPO_BRILLO, 9, 200, 100, 50);
+  const Luz antes = *luces_.LuzDe(id);
+  luces_.LightsUpdated();
+  luces_.PreProcesar(0.0f);
+  const Luz& luz = *luces_.LuzDe(id);
+  EXPECT_EQ(NeedUpdateLights(), 1);
+  EXPECT_EQ(luz.Progreso, antes.Progreso);
+  EXPECT_EQ(luz.Angulo, antes.Angulo);
+  EXPECT_EQ(std::vector<int>({luz.rango, luz.brillo, luz.RadioPixel, luz.R, luz.G, luz.B}),
+            std::vector<int>({antes.rango, antes.brillo, antes.RadioPixel, antes.R, antes.G, antes.B}));
+}
+
+TEST(CLucesManagerSinMapa, ANullArrayIsNeverPainted) {
+  CLucesManager luces;
+  luces.Iniciar(2, nullptr, 50);
+  int32_t id = 0;
+  luces.Crear(10, 10, 1, 2, 3, 4, 5, TIPO_CUADRADA, 0, 0, &id);
+  EXPECT_EQ(id, 1);
+  EXPECT_EQ(luces.Actualizar(), S_OK);
+}
+
 }  // namespace
 }  // namespace orvane3

@@ -21,7 +21,11 @@ struct Area {
   bool Vacia() const { return col0 > col1 || fila0 > fila1; }
 };
 
+// A manager started without an array (null) has nothing to paint into.
+constexpr Area kNada = {1, 0, 1, 0};
+
 Area AreaDe(const Luz& luz) {
+  if (luz.Puntero == nullptr) return kNada;
   // 64-bit so that no map side given to the manager can overflow the bounds.
   const int64_t r = luz.rango;
   const int64_t ultima = static_cast<int64_t>(luz.Tamanio) - 1;
