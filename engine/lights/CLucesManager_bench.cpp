@@ -62,16 +62,22 @@ void BM_PintarEscalar(benchmark::State& state) {
 }
 BENCHMARK(BM_PintarEscalar);
 
-void BM_PintarRapido(benchmark::State& state) {
+// Arg: the form (1 SSE2, 2 AVX2); a form the processor lacks is skipped.
+void BM_PintarVectorial(benchmark::State& state) {
+  const auto forma = static_cast<FormaPintura>(state.range(0));
+  if (!FormaDisponible(forma)) {
+    state.SkipWithError("form not available on this processor");
+    return;
+  }
   Escena e;
   for (auto _ : state) {
-    for (const Luz* luz : e.todas) PintarArea(*luz);
+    for (const Luz* luz : e.todas) PintarAreaCon(forma, *luz);
     benchmark::DoNotOptimize(e.colores.data());
     benchmark::ClobberMemory();
   }
   Contar(state, e);
 }
-BENCHMARK(BM_PintarRapido);
+BENCHMARK(BM_PintarVectorial)->Arg(static_cast<int>(FormaPintura::kSse2))->Arg(static_cast<int>(FormaPintura::kAvx2));
 
 // The whole repaint as the client calls it (windows checked, slot order, flag cleared).
 void BM_Actualizar(benchmark::State& state) {
@@ -111,7 +117,7 @@ class Informe : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     const auto escalar = tiempos_.find("BM_PintarEscalar");
-    for (const char* nombre : {"BM_PintarRapido", "BM_Actualizar"}) {
+    for (const char* nombre : {"BM_PintarVectorial/1", "BM_PintarVectorial/2", "BM_Actualizar"}) {
       const auto rapido = tiempos_.find(nombre);
       if (escalar == tiempos_.end() || rapido == tiempos_.end() || rapido->second <= 0) continue;
       std::printf("%s: %.2fx the scalar painting\n", nombre, escalar->second / rapido->second);

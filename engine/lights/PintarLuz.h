@@ -19,11 +19,20 @@ void PintarLuz(Luz& luz, uint8_t f) noexcept;
 
 // Paints the light's area (its bounding square clipped to the inner tiles) in the mode its `tipo`
 // selects, ignoring the time of day. Bytes 0, 1, 2 of a tile may change; byte 3 (alpha) keeps its
-// value. Uses SSE2 where the build has it, otherwise PintarAreaEscalar.
+// value. Uses the best form the processor has (chosen once).
 // REQUIRES: as PintarLuz.
 void PintarArea(const Luz& luz) noexcept;
 
-// The straightforward one-tile-at-a-time form of PintarArea: the reference of the fast form.
+// The straightforward one-tile-at-a-time form of PintarArea: the reference of the vector forms.
 void PintarAreaEscalar(const Luz& luz) noexcept;
+
+// The forms of PintarArea; every form gives the same bytes.
+enum class FormaPintura { kEscalar, kSse2, kAvx2 };
+
+// True when this build and processor can paint with `forma`.
+bool FormaDisponible(FormaPintura forma) noexcept;
+
+// PintarArea with the given form, or with the next simpler one when it is not available.
+void PintarAreaCon(FormaPintura forma, const Luz& luz) noexcept;
 
 }  // namespace orvane3

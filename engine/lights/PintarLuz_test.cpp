@@ -51,10 +51,18 @@ Cambiado Cambios(MapaDePrueba& mapa, uint8_t canal) {
   return c;
 }
 
-using Pintor = void (*)(const Luz&) noexcept;
-class PintarLuzModos : public ::testing::TestWithParam<Pintor> {};
-INSTANTIATE_TEST_SUITE_P(EscalarYRapido, PintarLuzModos,
-                         ::testing::Values(&PintarAreaEscalar, &PintarArea));
+// Every behaviour of the painting holds for each form; a form the processor lacks is skipped.
+class PintarLuzModos : public ::testing::TestWithParam<FormaPintura> {
+ protected:
+  void SetUp() override {
+    if (!FormaDisponible(GetParam())) GTEST_SKIP() << "form not available on this processor";
+  }
+  static void Pintar(const Luz& luz) { PintarAreaCon(GetParam(), luz); }
+};
+INSTANTIATE_TEST_SUITE_P(Formas, PintarLuzModos,
+                         ::testing::Values(FormaPintura::kEscalar, FormaPintura::kSse2, FormaPintura::kAvx2));
+
+const FormaPintura kFormasVectoriales[] = {FormaPintura::kSse2, FormaPintura::kAvx2};
 
 TEST_P(PintarLuzModos, WorkedExample) {
   struct Caso {
@@ -68,7 +76,7 @@ TEST_P(PintarLuzModos, WorkedExample) {
   };
   for (const Caso& c : casos) {
     MapaDePrueba mapa(20);
-    GetParam()(LuzEn(mapa, 10, 10, 3, c.tipo, c.brillo));
+    Pintar(LuzEn(mapa, 10, 10, 3, c.tipo, c.brillo));
     for (int b = 0; b < 3; ++b) EXPECT_EQ(mapa.Byte(c.col, 10, b), c.esperado) << c.tipo << " col " << c.col;
     EXPECT_EQ(mapa.Byte(c.col, 10, 3), 0xA5);
   }
@@ -89,7 +97,7 @@ TEST_P(PintarLuzModos, AreaIsTheBoundingSquareClippedToInnerTiles) {
   for (const Caso& c : casos) {
     for (int16_t tipo : {TIPO_CUADRADA, static_cast<int16_t>(TIPO_CUADRADA | TIPO_BRILLO)}) {
       MapaDePrueba mapa(c.tamanio);
-      GetParam()(LuzEn(mapa, c.x, c.y, c.rango, tipo, 40, 1, 2, 3));
+      Pintar(LuzEn(mapa, c.x, c.y, c.rango, tipo, 40, 1, 2, 3));
       const Cambiado a = Cambios(mapa, 100);
       EXPECT_EQ(a.col0, c.area.col0);
       EXPECT_EQ(a.col1, c.area.col1);
@@ -102,7 +110,7 @@ TEST_P(PintarLuzModos, AreaIsTheBoundingSquareClippedToInnerTiles) {
 
 TEST_P(PintarLuzModos, RadialStaysInsideTheClippedArea) {
   MapaDePrueba mapa(20);
-  GetParam()(LuzEn(mapa, 2, 2, 5, 0));
+  Pintar(LuzEn(mapa, 2, 2, 5, 0));
   const Cambiado a = Cambios(mapa, 100);
   EXPECT_EQ(a.col0, 2);
   EXPECT_EQ(a.fila0, 2);
@@ -112,12 +120,12 @@ TEST_P(PintarLuzModos, RadialStaysInsideTheClippedArea) {
 
 TEST_P(PintarLuzModos, SquareModesSetOrBlendEveryTileAndKeepAlpha) {
   MapaDePrueba mapa(20);
-  GetParam()(LuzEn(mapa, 10, 10, 2, TIPO_CUADRADA, 0, 200, 150, 50));
+  Pintar(LuzEn(mapa, 10, 10, 2, TIPO_CUADRADA, 0, 200, 150, 50));
   for (int32_t col = 7; col <= 13; ++col) {
     EXPECT_EQ(mapa.Tile(col, 9), 0xA5C89632u) << col;  // alpha A5, red 200, green 150, blue 50
   }
   mapa.Llenar(100);
-  GetParam()(LuzEn(mapa, 10, 10, 2, TIPO_CUADRADA | TIPO_BRILLO, 64, 200, 150, 50));
+  Pintar(LuzEn(mapa, 10, 10, 2, TIPO_CUADRADA | TIPO_BRILLO, 64, 200, 150, 50));
   // (100 x 64 + C x 191) >> 8 for C = 50, 150, 200
   EXPECT_EQ(mapa.Byte(12, 11, 0), (100 * 64 + 50 * 191) >> 8);
   EXPECT_EQ(mapa.Byte(12, 11, 1), (100 * 64 + 150 * 191) >> 8);
@@ -128,7 +136,7 @@ TEST_P(PintarLuzModos, SquareModesSetOrBlendEveryTileAndKeepAlpha) {
 TEST_P(PintarLuzModos, RadiusZeroPaintsNothingRadially) {
   for (int16_t tipo : {int16_t{0}, TIPO_BRILLO}) {
     MapaDePrueba mapa(20);
-    GetParam()(LuzEn(mapa, 10, 10, 0, tipo));
+    Pintar(LuzEn(mapa, 10, 10, 0, tipo));
     EXPECT_EQ(Cambios(mapa, 100).col1, -1);
   }
 }
@@ -142,7 +150,7 @@ TEST_P(PintarLuzModos, LightsOutsideTheInnerTilesTouchNothing) {
   for (const Caso& c : casos) {
     for (int16_t tipo : {int16_t{0}, TIPO_BRILLO, TIPO_CUADRADA}) {
       MapaDePrueba mapa(c.tamanio);
-      GetParam()(LuzEn(mapa, c.x, c.y, 3, tipo));
+      Pintar(LuzEn(mapa, c.x, c.y, 3, tipo));
       EXPECT_EQ(Cambios(mapa, 100).col1, -1);
       EXPECT_TRUE(mapa.GuardasIntactas());
     }
@@ -182,17 +190,19 @@ TEST(PintarLuz, UnlitLightRestartsItsFadeInAndPaintsNothing) {
   EXPECT_EQ(mapa.Tile(10, 10), 0xA5FFFFFFu);
 }
 
-// The fast form against the scalar one on random lights, maps and positions (moved lights,
+// Each vector form against the scalar one on random lights, maps and positions (moved lights,
 // off-centre pixels, tile bytes past the map, every mode and range).
-TEST(PintarLuz, FastFormIsBitExactWithScalarForm) {
+TEST(PintarLuz, VectorFormsAreBitExactWithScalarForm) {
   std::mt19937 azar(20261218);
   auto entre = [&](int32_t a, int32_t b) { return std::uniform_int_distribution<int32_t>(a, b)(azar); };
-  for (int vuelta = 0; vuelta < 4000; ++vuelta) {
+  for (int vuelta = 0; vuelta < 8000; ++vuelta) {
     const int32_t tamanio = entre(1, 70);
     MapaDePrueba rapido(tamanio);
     for (int32_t i = 0; i < tamanio * tamanio; ++i) rapido.Colores()[i] = static_cast<int32_t>(azar());
     MapaDePrueba escalar(tamanio);
     std::memcpy(escalar.Colores(), rapido.Colores(), sizeof(int32_t) * tamanio * tamanio);
+    const FormaPintura forma = kFormasVectoriales[vuelta % 2];
+    if (!FormaDisponible(forma)) continue;
 
     Luz luz = LuzEn(rapido, static_cast<uint8_t>(entre(0, 255)), static_cast<uint8_t>(entre(0, 255)),
                     static_cast<uint8_t>(entre(0, 3) == 0 ? entre(0, 255) : entre(0, 12)),
@@ -208,33 +218,38 @@ TEST(PintarLuz, FastFormIsBitExactWithScalarForm) {
     if (entre(0, 20) == 0) luz.pixel_pos_x = static_cast<int16_t>(entre(-32768, 32767));
     if (entre(0, 8) == 0) luz.RadioPixel = static_cast<int16_t>(entre(0, 8160));  // radius apart from range
 
-    PintarArea(luz);
+    PintarAreaCon(forma, luz);
     luz.Puntero = escalar.Colores();
     PintarAreaEscalar(luz);
-    ASSERT_EQ(rapido.Copia(), escalar.Copia()) << "vuelta " << vuelta;
+    ASSERT_EQ(rapido.Copia(), escalar.Copia()) << "vuelta " << vuelta << " forma " << static_cast<int>(forma);
   }
 }
 
 // Every sub-tile position of the centre for small radii and several brillo values: the shares
 // that fall on or next to an integer, where a shortcut would round differently, all occur here.
-TEST(PintarLuz, FastFormIsBitExactForEveryCentreOffset) {
-  for (int16_t tipo : {int16_t{0}, TIPO_BRILLO}) {
-    for (uint8_t brillo : {0, 1, 100, 254, 255}) {
-      if (tipo == 0 && brillo != 0) continue;
-      for (uint8_t rango = 1; rango <= 6; ++rango) {
-        MapaDePrueba rapido(20), escalar(20);
-        for (int32_t i = 0; i < 400; ++i) rapido.Colores()[i] = escalar.Colores()[i] = static_cast<int32_t>(static_cast<uint32_t>(i) * 0x01030507u);
-        for (int ox = 0; ox < 32; ++ox) {
-          for (int oy = 0; oy < 32; ++oy) {
-            Luz luz = LuzEn(rapido, 10, 10, rango, tipo, brillo, 250, 3, 128);
-            luz.pixel_pos_x = static_cast<int16_t>(10 * 32 + ox);
-            luz.pixel_pos_y = static_cast<int16_t>(10 * 32 + oy);
-            PintarArea(luz);
-            luz.Puntero = escalar.Colores();
-            PintarAreaEscalar(luz);
+TEST(PintarLuz, VectorFormsAreBitExactForEveryCentreOffset) {
+  for (FormaPintura forma : kFormasVectoriales) {
+    if (!FormaDisponible(forma)) continue;
+    for (int16_t tipo : {int16_t{0}, TIPO_BRILLO}) {
+      for (uint8_t brillo : {0, 1, 100, 254, 255}) {
+        if (tipo == 0 && brillo != 0) continue;
+        for (uint8_t rango = 1; rango <= 6; ++rango) {
+          MapaDePrueba rapido(20), escalar(20);
+          for (int32_t i = 0; i < 400; ++i) {
+            rapido.Colores()[i] = escalar.Colores()[i] = static_cast<int32_t>(static_cast<uint32_t>(i) * 0x01030507u);
           }
+          for (int ox = 0; ox < 32; ++ox) {
+            for (int oy = 0; oy < 32; ++oy) {
+              Luz luz = LuzEn(rapido, 10, 10, rango, tipo, brillo, 250, 3, 128);
+              luz.pixel_pos_x = static_cast<int16_t>(10 * 32 + ox);
+              luz.pixel_pos_y = static_cast<int16_t>(10 * 32 + oy);
+              PintarAreaCon(forma, luz);
+              luz.Puntero = escalar.Colores();
+              PintarAreaEscalar(luz);
+            }
+          }
+          ASSERT_EQ(rapido.Copia(), escalar.Copia()) << tipo << " " << int{brillo} << " " << int{rango};
         }
-        ASSERT_EQ(rapido.Copia(), escalar.Copia()) << tipo << " " << int{brillo} << " " << int{rango};
       }
     }
   }
