@@ -48,10 +48,6 @@ inline bool ConBrillo(const Luz& luz) { return (luz.tipo & TIPO_BRILLO) != 0; }
 // True when the mode paints nothing at all: a radial light of radius 0 would divide by zero.
 inline bool NoPinta(const Luz& luz) { return Radial(luz) && luz.RadioPixel <= 0; }
 
-}  // namespace orvane3::pintura
-
-namespace orvane3::pintura {
-
 // The vector forms, each giving the bytes of the scalar form. Hay* tells whether the build and the
 // processor have the form; PintarArea* paints a non-empty area and must only be called then.
 bool HaySse2() noexcept;

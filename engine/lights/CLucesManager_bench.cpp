@@ -90,8 +90,8 @@ void BM_Actualizar(benchmark::State& state) {
 }
 BENCHMARK(BM_Actualizar);
 
-// One animation step of 320 animated lights at 60 frames a second; Arg 0: in fade-in (the step
-// is undone each time so the lights stay there), 1: flickering.
+// One animation step of 320 animated lights. Arg 0: fade-in, with steps of 0 ms so that the
+// lights stay in it; 1: flickering, steps of 16 ms (60 frames a second).
 void BM_PreProcesar(benchmark::State& state) {
   Escena e(TIPO_ANIMADA);
   const bool parpadeo = state.range(0) == 1;

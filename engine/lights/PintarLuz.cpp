@@ -29,7 +29,7 @@ float Distancia(int32_t dx, int32_t dy) {
 
 // Share of the underlying colour that a radial light leaves at distance `dist` (0 ... 255).
 // REQUIRES: 0 <= dist <= RadioPixel, RadioPixel > 0.
-int32_t ShareRadial(const Luz& luz, float dist) {
+int32_t ParteRadial(const Luz& luz, float dist) {
   const double q = static_cast<double>(dist) / static_cast<double>(luz.RadioPixel);
   if (!ConBrillo(luz)) return static_cast<int32_t>(q * 255.0);
   return static_cast<int32_t>(q * static_cast<double>(255 - luz.brillo) + static_cast<double>(luz.brillo));
@@ -47,7 +47,7 @@ void PintarTile(const Luz& luz, int32_t col, int32_t fila) {
   if (Radial(luz)) {
     const float dist = Distancia(luz.pixel_pos_x - col * kPixelesPorTile, luz.pixel_pos_y - fila * kPixelesPorTile);
     if (dist > static_cast<float>(luz.RadioPixel)) return;
-    Mezclar(p, luz, ShareRadial(luz, dist));
+    Mezclar(p, luz, ParteRadial(luz, dist));
   } else if (ConBrillo(luz)) {
     Mezclar(p, luz, luz.brillo);
   } else {

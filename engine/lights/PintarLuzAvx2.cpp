@@ -58,7 +58,10 @@ ORVANE3_AVX2 int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 }  // namespace
 
 bool HayAvx2() noexcept {
-  static const bool hay = __builtin_cpu_supports("avx2");
+  static const bool hay = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
   return hay;
 }
 
