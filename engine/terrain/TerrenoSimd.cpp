@@ -1,6 +1,7 @@
-// SIMD forms of the terrain passes for x86-64: SSE2 (always there) and AVX2 (chosen at run time).
+// SIMD forms of the terrain passes for x86-64: SSE2 (always there), AVX2 and AVX-512BW (chosen
+// at run time).
 // Each gives the same bits as the scalar form; the tails that do not fill a vector run the scalar
-// form itself. No -march flag is needed: AVX2 code is confined to functions marked for it.
+// form itself. No -march flag is needed: wider code is confined to functions marked for it.
 #include <array>
 #include <cstring>
 #include <span>
@@ -373,16 +374,127 @@ constexpr Kernels kAvx2{"avx2", MezclarAvx2, OscurecerAvx2, SombrasAvx2, Normale
 
 #undef AVX2
 
+// ---- AVX-512BW: sixteen colours per step. Masked byte stores leave alpha unwritten, so the
+// passes that keep alpha need not read the destination. ----
+
+#define AVX512 __attribute__((target("avx2,avx512f,avx512bw")))
+
+constexpr __mmask64 kRgb = 0x7777777777777777ull;  // bytes 0..2 of every colour
+
+// Spreads sixteen bytes at p over sixteen 32-bit lanes, each byte into both 16-bit halves.
+AVX512 inline __m512i RepartirBytes16(const uint8_t* p) {
+  alignas(64) static constexpr uint8_t kMascara[64] = {
+      0,  0x80, 0,  0x80, 1,  0x80, 1,  0x80, 2,  0x80, 2,  0x80, 3,  0x80, 3,  0x80,
+      4,  0x80, 4,  0x80, 5,  0x80, 5,  0x80, 6,  0x80, 6,  0x80, 7,  0x80, 7,  0x80,
+      8,  0x80, 8,  0x80, 9,  0x80, 9,  0x80, 10, 0x80, 10, 0x80, 11, 0x80, 11, 0x80,
+      12, 0x80, 12, 0x80, 13, 0x80, 13, 0x80, 14, 0x80, 14, 0x80, 15, 0x80, 15, 0x80};
+  // The zero-masked forms of these intrinsics: the plain ones trip a false uninitialised warning.
+  const __m512i bytes = _mm512_maskz_broadcast_i32x4(
+      0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  return _mm512_shuffle_epi8(bytes, _mm512_load_si512(kMascara));
+}
+
+// a | (b & c) in one instruction.
+AVX512 inline __m512i OrDeAnd(__m512i a, __m512i b, __m512i c) {
+  return _mm512_ternarylogic_epi32(a, b, c, 0xF8);
+}
+
+template <bool kOpaco>
+AVX512 void MezclarAvx512Con(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad,
+                             size_t n, uint8_t r, uint8_t g, uint8_t b) {
+  const __m512i par = _mm512_set1_epi32(static_cast<int32_t>(b | (uint32_t{r} << 16)));
+  const __m512i impar = _mm512_set1_epi32(g);
+  const __m512i c255 = _mm512_set1_epi16(255);
+  const __m512i par255 = _mm512_mullo_epi16(par, c255), impar255 = _mm512_mullo_epi16(impar, c255);
+  const __m512i bajos = _mm512_set1_epi16(0x00FF);
+  const __m512i altos = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
+  const __m512i alfa = _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  size_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m512i i32 = RepartirBytes16(intensidad + k);
+    const __m512i c = _mm512_loadu_si512(src + 4 * k);
+    const __m512i ce = _mm512_and_si512(c, bajos), co = _mm512_srli_epi16(c, 8);
+    const __m512i re = _mm512_srli_epi16(
+        _mm512_add_epi16(par255, _mm512_mullo_epi16(_mm512_sub_epi16(ce, par), i32)), 8);
+    const __m512i ro =
+        _mm512_add_epi16(impar255, _mm512_mullo_epi16(_mm512_sub_epi16(co, impar), i32));
+    const __m512i mezcla = OrDeAnd(re, ro, altos);
+    if constexpr (kOpaco) {
+      _mm512_storeu_si512(dst + 4 * k, _mm512_or_si512(mezcla, alfa));
+    } else {
+      _mm512_mask_storeu_epi8(dst + 4 * k, kRgb, mezcla);
+    }
+  }
+  Escalar().Mezclar(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b, kOpaco);
+}
+
+void MezclarAvx512(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, size_t n,
+                   uint8_t r, uint8_t g, uint8_t b, bool opaco) {
+  if (opaco) {
+    MezclarAvx512Con<true>(dst, src, intensidad, n, r, g, b);
+  } else {
+    MezclarAvx512Con<false>(dst, src, intensidad, n, r, g, b);
+  }
+}
+
+template <bool kConAlturas>
+AVX512 void OscurecerAvx512Con(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas,
+                               size_t n) {
+  const __m512i c255 = _mm512_set1_epi16(255);
+  const __m512i bajos = _mm512_set1_epi16(0x00FF);
+  const __m512i altos = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
+  size_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m512i f = _mm512_sub_epi16(c255, RepartirBytes16(sombra + k));
+    uint8_t* p = colores + 4 * k;
+    const __m512i c = _mm512_loadu_si512(p);
+    const __m512i re = _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_and_si512(c, bajos), f), 8);
+    const __m512i ro = _mm512_mullo_epi16(_mm512_srli_epi16(c, 8), f);
+    __m512i oscuro = OrDeAnd(re, ro, altos);
+    if constexpr (kConAlturas) {
+      const __m512i h = _mm512_maskz_cvtepi16_epi32(
+          0xFFFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(alturas + k)));
+      oscuro = _mm512_mask_blend_epi32(_mm512_cmpgt_epi32_mask(h, _mm512_setzero_si512()), c,
+                                       oscuro);
+    }
+    _mm512_mask_storeu_epi8(p, kRgb, oscuro);
+  }
+  Escalar().Oscurecer(colores + 4 * k, sombra + k, kConAlturas ? alturas + k : nullptr, n - k);
+}
+
+void OscurecerAvx512(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas, size_t n) {
+  if (alturas != nullptr) {
+    OscurecerAvx512Con<true>(colores, sombra, alturas, n);
+  } else {
+    OscurecerAvx512Con<false>(colores, sombra, nullptr, n);
+  }
+}
+
+// The shadow and normal passes gain little from wider vectors (they are bound by the
+// double-precision steps); this form keeps the AVX2 ones.
+constexpr Kernels kAvx512{"avx512bw", MezclarAvx512, OscurecerAvx512, SombrasAvx2, NormalesAvx2};
+
+#undef AVX512
+
 }  // namespace
 
 std::span<const Kernels* const> Acelerados() {
   static const auto lista = [] {
-    std::array<const Kernels*, 2> l{&kSse2, nullptr};
+    struct Lista {
+      std::array<const Kernels*, 3> formas{};
+      size_t cantidad = 0;
+    } l;
+    l.formas[l.cantidad++] = &kSse2;
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) l[1] = &kAvx2;
+    if (__builtin_cpu_supports("avx2")) {
+      l.formas[l.cantidad++] = &kAvx2;
+      if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+        l.formas[l.cantidad++] = &kAvx512;
+      }
+    }
     return l;
   }();
-  return {lista.data(), lista[1] != nullptr ? size_t{2} : size_t{1}};
+  return {lista.formas.data(), lista.cantidad};
 }
 
 #else
