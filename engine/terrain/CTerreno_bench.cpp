@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,9 +127,14 @@ void Objeto(benchmark::State& state) {
 class Recolector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
+    // The median of the repetitions where there are several, else the single run.
     for (const Run& r : runs) {
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
-        ns_[r.benchmark_name()] = r.GetAdjustedRealTime() * Factor(r.time_unit);
+      if (r.error_occurred) continue;
+      const std::string nombre = r.run_name.str();
+      const bool mediana = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (mediana || (r.run_type == Run::RT_Iteration && !medianas_.count(nombre))) {
+        ns_[nombre] = r.GetAdjustedRealTime() * Factor(r.time_unit);
+        if (mediana) medianas_.insert(nombre);
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -143,8 +149,8 @@ class Recolector : public benchmark::ConsoleReporter {
       for (const auto& f : formas) {
         const double t = Tiempo(std::string(pase) + "/" + f);
         if (t <= 0) continue;
-        std::printf("%-20s %-8s %12.2f %13.2fx %11.2fx\n", pase, f.c_str(), t / 1e3, escalar / t,
-                    memcpy > 0 ? t / memcpy : 0.0);
+        std::printf("%-20s %-8s %12.2f %13.2fx %11.2fx\n", pase, f.c_str(), t / 1e3,
+                    escalar > 0 ? escalar / t : 0.0, memcpy > 0 ? t / memcpy : 0.0);
       }
     }
     std::printf("memcpy of %zu bytes: %.2f us\n\n%-20s %-8s %14s\n", kN * sizeof(uint32_t),
@@ -172,6 +178,7 @@ class Recolector : public benchmark::ConsoleReporter {
     return it == ns_.end() ? 0.0 : it->second;
   }
   std::map<std::string, double> ns_;
+  std::set<std::string> medianas_;
 };
 
 }  // namespace
@@ -187,6 +194,20 @@ int main(int argc, char** argv) {
     formas.emplace_back(k->nombre);
   }
   benchmark::RegisterBenchmark("CTerreno/Recalcular+SombrearMapa", Objeto);
+  // The machine is shared: by default each figure is the median of five repetitions.
+  std::vector<char*> argumentos(argv, argv + argc);
+  std::string repeticiones = "--benchmark_repetitions=5";
+  std::string soloAgregados = "--benchmark_report_aggregates_only=true";
+  bool dadas = false;
+  for (char* a : argumentos) dadas |= std::string(a).rfind("--benchmark_repetitions", 0) == 0;
+  if (!dadas) {
+    argumentos.push_back(repeticiones.data());
+    argumentos.push_back(soloAgregados.data());
+  }
+  int cuenta = static_cast<int>(argumentos.size());
+  argumentos.push_back(nullptr);
+  argv = argumentos.data();
+  argc = cuenta;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Recolector recolector;

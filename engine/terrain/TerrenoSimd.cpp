@@ -259,6 +259,7 @@ AVX2 void MezclarAvx2Con(uint8_t* dst, const uint8_t* src, const uint8_t* intens
   const __m256i altos = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
   const __m256i alfa = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
   size_t k = 0;
+#pragma GCC unroll 4
   for (; k + 8 <= n; k += 8) {
     const __m256i i32 = RepartirBytes(intensidad + k);
     auto* d = reinterpret_cast<__m256i*>(dst + 4 * k);
@@ -296,6 +297,7 @@ AVX2 void OscurecerAvx2Con(uint8_t* colores, const uint8_t* sombra, const int16_
   const __m256i bajos = _mm256_set1_epi16(0x00FF);
   const __m256i altos = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
   size_t k = 0;
+#pragma GCC unroll 4
   for (; k + 8 <= n; k += 8) {
     const __m256i f = _mm256_sub_epi16(c255, RepartirBytes(sombra + k));
     __m256i m = rgb;
@@ -410,6 +412,7 @@ AVX512 void MezclarAvx512Con(uint8_t* dst, const uint8_t* src, const uint8_t* in
   const __m512i altos = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
   const __m512i alfa = _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u));
   size_t k = 0;
+#pragma GCC unroll 4
   for (; k + 16 <= n; k += 16) {
     const __m512i i32 = RepartirBytes16(intensidad + k);
     const __m512i c = _mm512_loadu_si512(src + 4 * k);
@@ -444,6 +447,7 @@ AVX512 void OscurecerAvx512Con(uint8_t* colores, const uint8_t* sombra, const in
   const __m512i bajos = _mm512_set1_epi16(0x00FF);
   const __m512i altos = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
   size_t k = 0;
+#pragma GCC unroll 4
   for (; k + 16 <= n; k += 16) {
     const __m512i f = _mm512_sub_epi16(c255, RepartirBytes16(sombra + k));
     uint8_t* p = colores + 4 * k;
