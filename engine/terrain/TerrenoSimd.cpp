@@ -15,7 +15,7 @@
 
 namespace orvane3::terreno {
 
-#if ORVANE3_TERRENO_X86
+#ifdef ORVANE3_TERRENO_X86
 namespace {
 
 #define AVX2 __attribute__((target("avx2")))
@@ -23,12 +23,6 @@ namespace {
 // Colour arithmetic works on 16-bit lanes: a colour's even bytes (blue, red) masked in place, its
 // odd bytes (green, alpha) shifted down. c*I + t*(255-I) equals t*255 + (c-t)*I, and since the
 // true value is below 65536 the wrapping 16-bit form gives it exactly.
-
-inline uint32_t Cargar32(const void* p) {
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 
 inline void Guardar32(void* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
 
