@@ -51,7 +51,7 @@ class FaultyFile final : public File {
     switch (owner_.Point("sync", path())) {
       case FaultyFileAccess::Action::kProceed:
         base_->Sync();
-        owner_.Synced(path(), *base_);
+        owner_.Synced(path());
         return;
       case FaultyFileAccess::Action::kFail:
         throw MakeFileError("volcar al disco el archivo", path(), EIO);
@@ -120,8 +120,9 @@ void FaultyFileAccess::Track(const std::filesystem::path& path) {
   }
 }
 
-void FaultyFileAccess::Synced(const std::filesystem::path& path, File& file) {
-  flushed_[path.string()] = ReadAll(file);
+void FaultyFileAccess::Synced(const std::filesystem::path& path) {
+  if (fault_ != Fault::kCrashLosingUnflushed) return;
+  flushed_[path.string()] = ReadAll(*base_.Open(path, OpenMode::kRead));
 }
 
 std::unique_ptr<File> FaultyFileAccess::Open(const std::filesystem::path& path, OpenMode mode) {

@@ -62,7 +62,7 @@ class FaultyFileAccess final : public FileAccess {
   [[noreturn]] void Die();
   // Remembers the flushed content of `path`, the first time it is seen.
   void Track(const std::filesystem::path& path);
-  void Synced(const std::filesystem::path& path, File& file);
+  void Synced(const std::filesystem::path& path);
 
   FileAccess& base_;
   Fault fault_ = Fault::kNone;

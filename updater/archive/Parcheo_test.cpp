@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/FaultyFileAccess.h"
 #include "platform/TempFolder.h"
 #include "updater/archive/ArchivoDePrueba.h"
 
@@ -200,6 +201,136 @@ TEST_F(ParcheoTest, MissingArchiveFolderIsReported) {
   Escribir(Tmp("1.MAP"), "m");
   Parchear(Carpeta(), box_, TipoRecurso::Mapas, "1");
   EXPECT_NE(UnicoError().find("no se pudo abrir el archivo"), std::string::npos);
+}
+
+
+// Crash safety: every write and flush point of a patch is made to fail or to stop the process
+// in turn; after reopening (the recovery the next run starts with) the archive is as before the
+// patch, or as after it once the patch's journal is gone.
+using Fault = platform::FaultyFileAccess::Fault;
+
+struct Escenario {
+  const char* nombre;
+  std::string numero;
+  std::string paquete;
+};
+
+const Escenario kEscenarios[] = {{"reemplaza", "1", "WXYZ"}, {"crece", "4", "WXYZ"}};
+
+class ParcheoConFallos : public ParcheoTest, public ::testing::WithParamInterface<Fault> {
+ protected:
+  std::filesystem::path Journal() const { return Graficos().string() + "-journal"; }
+
+  void Prepara(const Escenario& e) {
+    Escribir(Graficos(), kBase);
+    Escribir(Tmp(e.numero + ".BMP"), e.paquete);
+  }
+
+  // Runs the patch fault-free; returns the archive after it and the points it passed.
+  std::pair<std::string, std::vector<std::string>> SinFallos(const Escenario& e) {
+    Prepara(e);
+    platform::FaultyFileAccess fs;
+    platform::ScriptedMsgBox box;
+    Parchear(fs, Carpeta(), box, TipoRecurso::Graficos, e.numero);
+    EXPECT_TRUE(box.shown().empty());
+    return {Leer(Graficos()), fs.trace()};
+  }
+};
+
+TEST_P(ParcheoConFallos, ArchiveIsBeforeOrAfterAtEveryPoint) {
+  const Fault fault = GetParam();
+  for (const Escenario& e : kEscenarios) {
+    const auto [despues, puntos] = SinFallos(e);
+    ASSERT_NE(despues, kBase);
+    const auto borrado = std::find(puntos.begin(), puntos.end(), "remove " + Journal().string());
+    ASSERT_NE(borrado, puntos.end());
+    const size_t r = static_cast<size_t>(borrado - puntos.begin());
+    // A crash that loses what was not flushed also loses the deletion until its folder is flushed.
+    const size_t ultimoAntes = fault == Fault::kCrashLosingUnflushed ? r + 1 : r;
+
+    for (size_t k = 0; k < puntos.size(); ++k) {
+      SCOPED_TRACE(std::string(e.nombre) + ", fallo en el punto " + std::to_string(k) + ": " +
+                   puntos[k]);
+      Prepara(e);
+      platform::FaultyFileAccess fs;
+      platform::ScriptedMsgBox box;
+      fs.Arm(fault, k);
+      Parchear(fs, Carpeta(), box, TipoRecurso::Graficos, e.numero);
+      const std::string esperado = k <= ultimoAntes ? kBase : despues;
+
+      if (fault == Fault::kFailOnce) {
+        // A caught failure is rolled back at once and reported; the final folder flush is not
+        // a failure of the patch.
+        EXPECT_EQ(box.shown().size(), k <= r ? 1u : 0u);
+        EXPECT_EQ(Leer(Graficos()), esperado);
+        EXPECT_FALSE(std::filesystem::exists(Journal()));
+        continue;
+      }
+      if (fault == Fault::kFailFromThen) {
+        EXPECT_EQ(box.shown().size(), k <= r ? 1u : 0u);
+      }
+
+      if (fault == Fault::kCrash || fault == Fault::kCrashLosingUnflushed) {
+        // The recovery itself may be interrupted at any of its points, and is then run again.
+        const std::string archivo = Leer(Graficos());
+        const bool hayJournal = std::filesystem::exists(Journal());
+        const std::string journal = hayJournal ? Leer(Journal()) : "";
+        platform::FaultyFileAccess contador;
+        RecuperarArchivos(contador, Carpeta());
+        for (size_t j = 0; j < contador.trace().size(); ++j) {
+          SCOPED_TRACE("recuperación interrumpida en el punto " + std::to_string(j));
+          Escribir(Graficos(), archivo);
+          if (hayJournal) Escribir(Journal(), journal);
+          platform::FaultyFileAccess recuperacion;
+          recuperacion.Arm(fault, j);
+          EXPECT_THROW(RecuperarArchivos(recuperacion, Carpeta()), platform::SimulatedCrash);
+          RecuperarArchivos(Carpeta());
+          EXPECT_EQ(Leer(Graficos()), esperado);
+        }
+        Escribir(Graficos(), archivo);
+        if (hayJournal) Escribir(Journal(), journal);
+      }
+      RecuperarArchivos(Carpeta());
+      EXPECT_EQ(Leer(Graficos()), esperado);
+      EXPECT_FALSE(std::filesystem::exists(Journal()));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fallos, ParcheoConFallos,
+                         ::testing::Values(Fault::kFailOnce, Fault::kFailFromThen, Fault::kCrash,
+                                           Fault::kCrashLosingUnflushed),
+                         [](const auto& fallo) {
+                           switch (fallo.param) {
+                             case Fault::kFailOnce: return "FallaUnaVez";
+                             case Fault::kFailFromThen: return "FallaDesdeAhi";
+                             case Fault::kCrash: return "Caida";
+                             case Fault::kCrashLosingUnflushed: return "CaidaSinVolcar";
+                             case Fault::kNone: break;
+                           }
+                           return "Ninguno";
+                         });
+
+TEST_F(ParcheoTest, NextPatchOfTheArchivePlaysBackAPendingJournal) {
+  Escribir(Tmp("2.BMP"), "WXYZ");
+  platform::FaultyFileAccess fs;
+  fs.Arm(Fault::kCrash, 7);
+  Parchear(fs, Carpeta(), box_, TipoRecurso::Graficos, "2");
+  // Stopped halfway through the package's bytes, written over the old index.
+  ASSERT_EQ(fs.trace().back(), "write " + Graficos().string());
+  ASSERT_NE(Leer(Graficos()), kBase);
+  // The journal is found whatever the case of its name.
+  std::filesystem::rename(Graficos().string() + "-journal",
+                          Carpeta() / "Graficos" / "graficos.vdr-JOURNAL");
+
+  box_ = platform::ScriptedMsgBox();
+  Parchea("2");
+  EXPECT_TRUE(box_.shown().empty());
+  EXPECT_EQ(Leer(Graficos()),
+            Cabecera(2, 16) + "abcde" + "WXYZ" + Indice({{7, 3}, {10, 2}, {12, 4}}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Carpeta() / "Graficos"),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace
