@@ -22,12 +22,12 @@ inline std::string Le32(int32_t v) {
   return s;
 }
 
-inline std::string Cabecera(int16_t numArchivos, int32_t posIndice) {
+inline std::string BytesCabecera(int16_t numArchivos, int32_t posIndice) {
   return Le16(numArchivos) + Le32(posIndice);
 }
 
 // Index entries, each {Posicion, Longitud}.
-inline std::string Indice(std::initializer_list<std::pair<int32_t, int32_t>> entradas) {
+inline std::string BytesIndice(std::initializer_list<std::pair<int32_t, int32_t>> entradas) {
   std::string s;
   for (const auto& [posicion, longitud] : entradas) s += Le32(posicion) + Le32(longitud);
   return s;

@@ -12,7 +12,7 @@ namespace {
 using namespace prueba;
 
 // Two resources: 0 is "abc" at position 7, 1 is "de" at position 10; the index follows at 12.
-const std::string kBase = Cabecera(1, 12) + "abcde" + Indice({{7, 3}, {10, 2}});
+const std::string kBase = BytesCabecera(1, 12) + "abcde" + BytesIndice({{7, 3}, {10, 2}});
 
 class ParcheoTest : public ::testing::Test {
  protected:
@@ -69,19 +69,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Replacing keeps the count; the old bytes stay unreferenced.
         CasoParche{"Reemplaza", "1", "WXYZ",
-                   Cabecera(1, 16) + "abcde" + "WXYZ" + Indice({{7, 3}, {12, 4}})},
-        CasoParche{"Recurso0", "0", "Q", Cabecera(1, 13) + "abcde" + "Q" + Indice({{12, 1}, {10, 2}})},
+                   BytesCabecera(1, 16) + "abcde" + "WXYZ" + BytesIndice({{7, 3}, {12, 4}})},
+        CasoParche{"Recurso0", "0", "Q", BytesCabecera(1, 13) + "abcde" + "Q" + BytesIndice({{12, 1}, {10, 2}})},
         CasoParche{"AnadeSiguiente", "2", "WXYZ",
-                   Cabecera(2, 16) + "abcde" + "WXYZ" + Indice({{7, 3}, {10, 2}, {12, 4}})},
+                   BytesCabecera(2, 16) + "abcde" + "WXYZ" + BytesIndice({{7, 3}, {10, 2}, {12, 4}})},
         CasoParche{"AnadeConHueco", "4", "WXYZ",
-                   Cabecera(4, 16) + "abcde" + "WXYZ" +
-                       Indice({{7, 3}, {10, 2}, {0, 0}, {0, 0}, {12, 4}})},
+                   BytesCabecera(4, 16) + "abcde" + "WXYZ" +
+                       BytesIndice({{7, 3}, {10, 2}, {0, 0}, {0, 0}, {12, 4}})},
         CasoParche{"CerosALaIzquierda", "002", "W",
-                   Cabecera(2, 13) + "abcde" + "W" + Indice({{7, 3}, {10, 2}, {12, 1}})},
+                   BytesCabecera(2, 13) + "abcde" + "W" + BytesIndice({{7, 3}, {10, 2}, {12, 1}})},
         CasoParche{"Maximo", "32767", "W", [] {
-                     std::string s = Cabecera(32767, 13) + "abcde" + "W" + Indice({{7, 3}, {10, 2}});
+                     std::string s = BytesCabecera(32767, 13) + "abcde" + "W" + BytesIndice({{7, 3}, {10, 2}});
                      s += std::string(8 * 32765, '\0');
-                     return s + Indice({{12, 1}});
+                     return s + BytesIndice({{12, 1}});
                    }()}),
     [](const auto& caso) { return std::string(caso.param.nombre); });
 
@@ -92,7 +92,7 @@ TEST_F(ParcheoTest, SecondPackageSeesTheFirstsResult) {
   Parchea("1");
   EXPECT_TRUE(box_.shown().empty());
   EXPECT_EQ(Leer(Graficos()),
-            Cabecera(2, 18) + "abcde" + "WXYZ" + "uv" + Indice({{7, 3}, {16, 2}, {12, 4}}));
+            BytesCabecera(2, 18) + "abcde" + "WXYZ" + "uv" + BytesIndice({{7, 3}, {16, 2}, {12, 4}}));
 }
 
 TEST_F(ParcheoTest, FindsPackageFolderAndArchiveWhateverTheirCase) {
@@ -103,7 +103,7 @@ TEST_F(ParcheoTest, FindsPackageFolderAndArchiveWhateverTheirCase) {
   Escribir(Carpeta() / "tmp" / "1.bmp", "WXYZ");
   Parchea("1");
   EXPECT_TRUE(box_.shown().empty());
-  EXPECT_EQ(Leer(archivo), Cabecera(1, 16) + "abcde" + "WXYZ" + Indice({{7, 3}, {12, 4}}));
+  EXPECT_EQ(Leer(archivo), BytesCabecera(1, 16) + "abcde" + "WXYZ" + BytesIndice({{7, 3}, {12, 4}}));
   EXPECT_FALSE(std::filesystem::exists(Carpeta() / "tmp" / "1.BMP"));
 }
 
@@ -117,8 +117,8 @@ TEST_F(ParcheoTest, InterfaceAndMapasUseTheirOwnArchivesAndExtensions) {
   Parchear(Carpeta(), box_, TipoRecurso::Interface, "1");
   Parchear(Carpeta(), box_, TipoRecurso::Mapas, "1");
   EXPECT_TRUE(box_.shown().empty());
-  EXPECT_EQ(Leer(interfaz), Cabecera(1, 13) + "abcde" + "j" + Indice({{7, 3}, {12, 1}}));
-  EXPECT_EQ(Leer(mapas), Cabecera(1, 13) + "abcde" + "m" + Indice({{7, 3}, {12, 1}}));
+  EXPECT_EQ(Leer(interfaz), BytesCabecera(1, 13) + "abcde" + "j" + BytesIndice({{7, 3}, {12, 1}}));
+  EXPECT_EQ(Leer(mapas), BytesCabecera(1, 13) + "abcde" + "m" + BytesIndice({{7, 3}, {12, 1}}));
   EXPECT_EQ(Leer(Graficos()), kBase);
 }
 
@@ -163,19 +163,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "99999999999999999999 no cabe en el índice"},
         CasoFallo{"SinArchivo", "-", "1", "WXYZ", "demasiado corto para tener cabecera (0 bytes)"},
         CasoFallo{"ArchivoCorto", std::string("\1\0\7", 3), "1", "WXYZ", "demasiado corto"},
-        CasoFallo{"NumArchivosNegativo", Cabecera(-2, 7) + Indice({{0, 0}}), "1", "W",
+        CasoFallo{"NumArchivosNegativo", BytesCabecera(-2, 7) + BytesIndice({{0, 0}}), "1", "W",
                   "indica -2 como número de recursos"},
-        CasoFallo{"PosIndiceCero", Cabecera(0, 0) + Indice({{0, 0}}), "1", "W",
+        CasoFallo{"PosIndiceCero", BytesCabecera(0, 0) + BytesIndice({{0, 0}}), "1", "W",
                   "posición 0, dentro de la cabecera"},
-        CasoFallo{"PosIndiceEnCabecera", Cabecera(0, 3) + Indice({{0, 0}}), "1", "W",
+        CasoFallo{"PosIndiceEnCabecera", BytesCabecera(0, 3) + BytesIndice({{0, 0}}), "1", "W",
                   "dentro de la cabecera"},
-        CasoFallo{"PosIndiceTrasElFinal", Cabecera(0, 100) + Indice({{0, 0}}), "1", "W",
+        CasoFallo{"PosIndiceTrasElFinal", BytesCabecera(0, 100) + BytesIndice({{0, 0}}), "1", "W",
                   "sobrepasa el final del archivo (14 bytes)"},
-        CasoFallo{"IndiceCortado", Cabecera(3, 12) + "abcde" + Indice({{7, 3}, {10, 2}}), "1", "W",
+        CasoFallo{"IndiceCortado", BytesCabecera(3, 12) + "abcde" + BytesIndice({{7, 3}, {10, 2}}), "1", "W",
                   "(4 entradas desde la posición 12) sobrepasa el final"},
-        CasoFallo{"EntradaFueraDeLosDatos", Cabecera(1, 12) + "abcde" + Indice({{7, 3}, {10, 3}}),
+        CasoFallo{"EntradaFueraDeLosDatos", BytesCabecera(1, 12) + "abcde" + BytesIndice({{7, 3}, {10, 3}}),
                   "1", "W", "la entrada 1 del índice (posición 10, longitud 3) queda fuera"},
-        CasoFallo{"LongitudNegativa", Cabecera(1, 12) + "abcde" + Indice({{7, -1}, {10, 2}}), "1",
+        CasoFallo{"LongitudNegativa", BytesCabecera(1, 12) + "abcde" + BytesIndice({{7, -1}, {10, 2}}), "1",
                   "W", "la entrada 0 del índice"}),
     [](const auto& caso) { return std::string(caso.param.nombre); });
 
@@ -327,7 +327,7 @@ TEST_F(ParcheoTest, NextPatchOfTheArchivePlaysBackAPendingJournal) {
   Parchea("2");
   EXPECT_TRUE(box_.shown().empty());
   EXPECT_EQ(Leer(Graficos()),
-            Cabecera(2, 16) + "abcde" + "WXYZ" + Indice({{7, 3}, {10, 2}, {12, 4}}));
+            BytesCabecera(2, 16) + "abcde" + "WXYZ" + BytesIndice({{7, 3}, {10, 2}, {12, 4}}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Carpeta() / "Graficos"),
                           std::filesystem::directory_iterator()),
             1);
