@@ -18,6 +18,16 @@ bool EntradaCorrecta(const EntradaIndice& e, int64_t posIndice) noexcept {
 
 }  // namespace
 
+std::optional<int64_t> NumeroDeRecurso(std::string_view texto) {
+  if (texto.empty()) return std::nullopt;
+  int64_t valor = 0;
+  for (char c : texto) {
+    if (c < '0' || c > '9') return std::nullopt;
+    valor = std::min<int64_t>(valor * 10 + (c - '0'), kMaximoNumArchivos + 1);
+  }
+  return valor;
+}
+
 std::array<std::byte, kLargoCabecera> CodificarCabecera(Cabecera cabecera) noexcept {
   std::array<std::byte, kLargoCabecera> bytes{};
   PonerLE<int16_t>(bytes, cabecera.NumArchivos);

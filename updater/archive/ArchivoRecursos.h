@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <span>
 #include <stdexcept>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileAccess.h"
@@ -36,6 +38,11 @@ class ErrorArchivo : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// `texto` as a resource number: a whole decimal number, digits only. Values past
+// kMaximoNumArchivos come back as kMaximoNumArchivos + 1, as they all fail alike. Returns nullopt
+// for anything else ("12a", "-1", "1.5", "").
+std::optional<int64_t> NumeroDeRecurso(std::string_view texto);
 
 std::array<std::byte, kLargoCabecera> CodificarCabecera(Cabecera cabecera) noexcept;
 Cabecera DecodificarCabecera(std::span<const std::byte, kLargoCabecera> bytes) noexcept;

@@ -13,18 +13,6 @@
 namespace updater {
 namespace {
 
-// `texto` as a whole decimal number (digits only); values past the 16-bit count are capped, as
-// they all fail alike.
-std::optional<int64_t> NumeroEntero(std::string_view texto) {
-  if (texto.empty()) return std::nullopt;
-  int64_t valor = 0;
-  for (char c : texto) {
-    if (c < '0' || c > '9') return std::nullopt;
-    valor = std::min<int64_t>(valor * 10 + (c - '0'), kMaximoNumArchivos + 1);
-  }
-  return valor;
-}
-
 // A name that stays a single file inside the download folder.
 bool NombreSeguro(std::string_view nombre) {
   return !nombre.empty() && nombre != "." && nombre != ".." &&
@@ -70,7 +58,7 @@ void ParchearArchivo(platform::FileAccess& fs, const std::filesystem::path& arch
   }
 
   const std::vector<std::byte> paquete = leerPaquete();
-  const std::optional<int64_t> n = NumeroEntero(numero);
+  const std::optional<int64_t> n = NumeroDeRecurso(numero);
   if (!n) throw ErrorArchivo(NoEsNumero(numero));
   if (paquete.empty()) {
     throw ErrorArchivo("el paquete del recurso " + std::string(numero) + " está vacío");
