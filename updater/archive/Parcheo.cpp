@@ -1,6 +1,5 @@
 #include "updater/archive/Parcheo.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,9 +43,6 @@ void ParchearArchivo(platform::FileAccess& fs, const std::filesystem::path& arch
                      bool crearArchivo, std::string_view numero,
                      const std::function<std::vector<std::byte>()>& leerPaquete) {
   RecuperarArchivo(fs, archivo);
-  if (!crearArchivo && !fs.Exists(archivo)) {
-    throw platform::MakeFileError("abrir el archivo", archivo, ENOENT);
-  }
   auto file = fs.Open(archivo, crearArchivo ? platform::OpenMode::kReadWriteCreate
                                             : platform::OpenMode::kReadWrite);
   const ArchivoLeido leido = LeerArchivo(*file);

@@ -81,8 +81,13 @@ int Extraer(std::span<const std::string_view> args, std::ostream& salida, std::o
   if (const auto problemas = ProblemasDeEntradas(soloEsa); !problemas.empty()) {
     throw ErrorArchivo("el recurso " + std::to_string(*numero) + " queda fuera de la zona de datos");
   }
+  const std::filesystem::path salidaRuta(args[2]);
+  std::error_code ec;
+  if (std::filesystem::equivalent(ruta, salidaRuta, ec)) {
+    throw ErrorArchivo("la salida no puede ser el propio archivo de recursos");
+  }
   // In pieces, so that a large resource does not have to fit in memory.
-  auto destino = fs.Open(std::filesystem::path(args[2]), platform::OpenMode::kCreateTruncate);
+  auto destino = fs.Open(salidaRuta, platform::OpenMode::kCreateTruncate);
   std::vector<std::byte> trozo(1 << 20);
   const uint64_t inicio = static_cast<uint64_t>(entrada.Posicion - 1);
   const uint64_t largo = static_cast<uint64_t>(entrada.Longitud);

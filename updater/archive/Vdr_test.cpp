@@ -56,6 +56,9 @@ TEST_F(VdrTest, ExtractsOneResource) {
   EXPECT_EQ(Vdr({"extract", Archivo(), "2", salida}), 1);
   EXPECT_NE(errores_.str().find("el archivo no tiene el recurso 2"), std::string::npos);
   EXPECT_EQ(Vdr({"extract", Archivo(), "x", salida}), 1);
+  EXPECT_EQ(Vdr({"extract", Archivo(), "1", dir_.path() / "." / "Graficos.VDR"}), 1);
+  EXPECT_NE(errores_.str().find("no puede ser el propio archivo"), std::string::npos);
+  EXPECT_EQ(Leer(Archivo()), kBase);
 }
 
 TEST_F(VdrTest, ChecksHeaderIndexEntriesAndPendingJournal) {
