@@ -1,5 +1,7 @@
 #include "updater/archive/Parcheo.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
