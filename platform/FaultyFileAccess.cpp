@@ -4,16 +4,6 @@
 #include <utility>
 
 namespace platform {
-namespace {
-
-std::vector<std::byte> ReadAll(File& file) {
-  std::vector<std::byte> bytes(file.Size());
-  ReadExactlyAt(file, 0, bytes);
-  return bytes;
-}
-
-}  // namespace
-
 class FaultyFile final : public File {
  public:
   FaultyFile(FaultyFileAccess& owner, std::unique_ptr<File> base)

@@ -136,6 +136,12 @@ FileAccess& RealFileAccess() {
   return access;
 }
 
+std::vector<std::byte> ReadAll(File& file) {
+  std::vector<std::byte> bytes(file.Size());
+  ReadExactlyAt(file, 0, bytes);
+  return bytes;
+}
+
 void ReadExactlyAt(File& file, uint64_t offset, std::span<std::byte> out) {
   if (file.ReadAt(offset, out) != out.size()) throw MakeFileError("leer el archivo", file.path(), 0);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -87,6 +88,9 @@ FileAccess& RealFileAccess();
 
 // Reads exactly out.size() bytes at `offset`; throws FileError when the file ends first.
 void ReadExactlyAt(File& file, uint64_t offset, std::span<std::byte> out);
+
+// Reads the whole of `file`. Throws FileError.
+std::vector<std::byte> ReadAll(File& file);
 
 // A FileError for the failed `action` ("escribir en el archivo", "borrar el archivo", ...) on
 // `path` with errno `code` (0: the file ended too soon): "no se pudo ACTION PATH: REASON".

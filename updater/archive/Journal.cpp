@@ -119,9 +119,7 @@ Recuperacion RecuperarArchivo(platform::FileAccess& fs, const std::filesystem::p
     if (file->ReadAt(0, fijo) == fijo.size() &&
         LeerLE<uint64_t>(std::span<const std::byte>(fijo).subspan(24 + kLargoCabecera)) ==
             largo - kLargoFijo - kLargoCrc) {
-      std::vector<std::byte> bytes(largo);
-      platform::ReadExactlyAt(*file, 0, bytes);
-      journal = DecodificarJournal(bytes);
+      journal = DecodificarJournal(platform::ReadAll(*file));
     }
   }
   // Without the archive there is nothing the journal could restore.

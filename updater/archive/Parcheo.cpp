@@ -33,14 +33,6 @@ void EscribirEntero(platform::File& archivo, uint64_t offset, T valor) {
 
 }  // namespace
 
-std::vector<std::byte> LeerTodo(platform::FileAccess& fs, const std::filesystem::path& ruta,
-                                platform::OpenMode modo) {
-  auto archivo = fs.Open(ruta, modo);
-  std::vector<std::byte> bytes(archivo->Size());
-  platform::ReadExactlyAt(*archivo, 0, bytes);
-  return bytes;
-}
-
 void ParchearArchivo(platform::FileAccess& fs, const std::filesystem::path& archivo,
                      bool crearArchivo, std::string_view numero,
                      const std::function<std::vector<std::byte>()>& leerPaquete) {
@@ -112,8 +104,8 @@ void Parchear(platform::FileAccess& fs, const std::filesystem::path& carpetaProg
       if (!NombreSeguro(numero)) throw ErrorArchivo(NoEsNumero(numero));
       const std::filesystem::path relativa =
           std::filesystem::path("TMP") / (std::string(numero) + std::string(ExtensionPaquete(tipo)));
-      return LeerTodo(fs, platform::ResolveIgnoringCase(carpetaPrograma, relativa),
-                      platform::OpenMode::kReadWriteCreate);
+      return platform::ReadAll(*fs.Open(platform::ResolveIgnoringCase(carpetaPrograma, relativa),
+                                        platform::OpenMode::kReadWriteCreate));
     });
   } catch (const std::exception& e) {
     box.Show(std::string(kTextoErrorParcheo) + e.what(), kTituloAplicacion,

@@ -46,8 +46,4 @@ void ParchearArchivo(platform::FileAccess& fs, const std::filesystem::path& arch
                      bool crearArchivo, std::string_view numero,
                      const std::function<std::vector<std::byte>()>& leerPaquete);
 
-// Reads the whole file `ruta`. Throws platform::FileError.
-std::vector<std::byte> LeerTodo(platform::FileAccess& fs, const std::filesystem::path& ruta,
-                                platform::OpenMode modo);
-
 }  // namespace updater

@@ -143,7 +143,7 @@ int Parchea(std::span<const std::string_view> args, std::ostream& salida, std::o
             platform::FileAccess& fs) {
   const std::filesystem::path paquete(args[2]);
   ParchearArchivo(fs, std::filesystem::path(args[0]), false, args[1],
-                  [&] { return LeerTodo(fs, paquete, platform::OpenMode::kRead); });
+                  [&] { return platform::ReadAll(*fs.Open(paquete, platform::OpenMode::kRead)); });
   salida << "recurso " << args[1] << " parcheado\n";
   return 0;
 }
