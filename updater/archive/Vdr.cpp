@@ -39,18 +39,20 @@ void AvisaSiHayJournal(const std::filesystem::path& archivo, std::ostream& error
   }
 }
 
-ArchivoLeido Abrir(platform::FileAccess& fs, const std::filesystem::path& ruta,
-                   std::unique_ptr<platform::File>& archivo) {
-  archivo = fs.Open(ruta, platform::OpenMode::kRead);
-  return LeerArchivo(*archivo);
+// Opens `ruta` for reading only and reads its header and index into `leido`.
+std::unique_ptr<platform::File> Abrir(platform::FileAccess& fs, const std::filesystem::path& ruta,
+                                      ArchivoLeido& leido) {
+  auto archivo = fs.Open(ruta, platform::OpenMode::kRead);
+  leido = LeerArchivo(*archivo);
+  return archivo;
 }
 
 int Listar(std::span<const std::string_view> args, std::ostream& salida, std::ostream& errores,
            platform::FileAccess& fs) {
   const std::filesystem::path ruta(args[0]);
   AvisaSiHayJournal(ruta, errores);
-  std::unique_ptr<platform::File> archivo;
-  const ArchivoLeido leido = Abrir(fs, ruta, archivo);
+  ArchivoLeido leido;
+  Abrir(fs, ruta, leido);
   salida << "NumArchivos " << leido.cabecera.NumArchivos << ", PosIndice "
          << leido.cabecera.PosIndice << "\n"
          << "número\tposición\tlongitud\n";
@@ -64,8 +66,8 @@ int Extraer(std::span<const std::string_view> args, std::ostream& salida, std::o
             platform::FileAccess& fs) {
   const std::filesystem::path ruta(args[0]);
   AvisaSiHayJournal(ruta, errores);
-  std::unique_ptr<platform::File> archivo;
-  const ArchivoLeido leido = Abrir(fs, ruta, archivo);
+  ArchivoLeido leido;
+  const auto archivo = Abrir(fs, ruta, leido);
   const auto numero = NumeroDeRecurso(args[1]);
   if (!numero) throw ErrorArchivo("\"" + std::string(args[1]) + "\" no es un número de recurso");
   if (*numero >= static_cast<int64_t>(leido.indice.size())) {
@@ -110,8 +112,8 @@ int Comprobar(std::span<const std::string_view> args, std::ostream& salida, std:
   if (const auto journal = BuscarJournal(ruta)) problemas.push_back(AvisoJournal(*journal));
   size_t entradas = 0;
   try {
-    std::unique_ptr<platform::File> archivo;
-    const ArchivoLeido leido = Abrir(fs, ruta, archivo);
+    ArchivoLeido leido;
+    Abrir(fs, ruta, leido);
     entradas = leido.indice.size();
     for (auto& problema : ProblemasDeEntradas(leido)) problemas.push_back(std::move(problema));
   } catch (const ErrorArchivo& e) {
