@@ -116,7 +116,7 @@ Recuperacion RecuperarArchivo(platform::FileAccess& fs, const std::filesystem::p
     const uint64_t largo = file->Size();
     // The fixed part gives the length a complete journal has; anything else is not read at all.
     std::array<std::byte, kLargoFijo> fijo{};
-    if (file->ReadAt(0, fijo) == fijo.size() &&
+    if (largo >= kLargoFijo + kLargoCrc && file->ReadAt(0, fijo) == fijo.size() &&
         LeerLE<uint64_t>(std::span<const std::byte>(fijo).subspan(24 + kLargoCabecera)) ==
             largo - kLargoFijo - kLargoCrc) {
       journal = DecodificarJournal(platform::ReadAll(*file));
