@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <sstream>
 
 #include "platform/FaultyFileAccess.h"
@@ -103,6 +106,27 @@ TEST_F(VdrTest, WrongUsageShowsHowToUseIt) {
   EXPECT_NE(errores_.str().find("orden desconocida: borrar"), std::string::npos);
   EXPECT_EQ(Vdr({"extract", Archivo()}), 2);
   EXPECT_NE(errores_.str().find("extract espera 3 argumentos"), std::string::npos);
+}
+
+// The built program: arguments in, results on standard output, the exit status out.
+TEST_F(VdrTest, ProgramReportsThroughItsExitStatus) {
+  const auto ejecuta = [](const std::string& args, std::string& salida) {
+    FILE* tubo = popen((std::string(VDR_PROGRAMA) + " " + args + " 2>&1").c_str(), "r");
+    if (tubo == nullptr) return -1;
+    char buffer[256];
+    salida.clear();
+    while (fgets(buffer, sizeof buffer, tubo) != nullptr) salida += buffer;
+    const int estado = pclose(tubo);
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  };
+  std::string salida;
+  EXPECT_EQ(ejecuta("check '" + Archivo().string() + "'", salida), 0);
+  EXPECT_EQ(salida, Archivo().string() + ": correcto (2 entradas)\n");
+  Escribir(Archivo(), BytesCabecera(1, 12) + "abcde" + BytesIndice({{7, 3}}));
+  EXPECT_EQ(ejecuta("check '" + Archivo().string() + "'", salida), 1);
+  EXPECT_NE(salida.find("sobrepasa el final del archivo"), std::string::npos);
+  EXPECT_EQ(ejecuta("", salida), 2);
+  EXPECT_NE(salida.find("uso:"), std::string::npos);
 }
 
 }  // namespace
