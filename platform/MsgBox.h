@@ -13,6 +13,7 @@ namespace platform {
 // Style numbers: buttons (low nibble) plus an icon.
 inline constexpr int32_t kMsgBoxOkOnly = 0;
 inline constexpr int32_t kMsgBoxYesNo = 4;
+inline constexpr int32_t kMsgBoxCritical = 16;
 inline constexpr int32_t kMsgBoxInformation = 64;
 
 // Pressed buttons.
