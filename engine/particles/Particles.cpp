@@ -1,9 +1,9 @@
 #include "engine/particles/Particles.h"
 
 #include <cfloat>
-#include <cmath>
 
 #include "engine/core/Random.h"
+#include "engine/particles/TrigSingle.h"
 
 namespace orvane3 {
 
@@ -30,10 +30,6 @@ constexpr double kTenth = 0.1f;
 constexpr double kNineTenths = 1.0 - kTenth;
 
 inline float Single(double x) noexcept { return static_cast<float>(x); }
-
-// The client's sine and cosine: single-precision argument and result.
-inline float SinSingle(float x) noexcept { return Single(std::sin(static_cast<double>(x))); }
-inline float CosSingle(float x) noexcept { return Single(std::cos(static_cast<double>(x))); }
 
 // A fresh uniform value in [0, 1], both ends included.
 inline double Uniform() noexcept { return Rand() / 32767.0; }
@@ -74,9 +70,7 @@ void Emit(Particle& P, int32_t k, const Emitter& s, qvVECTOR2 E, int32_t tick) n
   float S = 0.0f;
   float C = 0.0f;
   if (tipo & (kSpeedByAngle | kAccelerationA | kAccelerationB | kPositionByAngle | kPositionOnEllipse)) {
-    const float angle = Single(k * s.trig_factor);
-    S = SinSingle(angle);
-    C = CosSingle(angle);
+    SinCosSingle(Single(k * s.trig_factor), S, C);
   }
 
   if (tipo & kSpeedByAngle) {
@@ -162,19 +156,10 @@ int32_t Update_Particles(Particle* pList, PARTVERTEX* vList, float elapsed_time,
   const Emitter emitter(stream);
   const qvVECTOR2 E = *emmisor;
   int32_t counter = *CantidadAEmitir;
-
   int32_t n = 0;
-  const int32_t last = stream.NumOfParticles;
-  for (int32_t k = 0; k <= last; ++k) {
-    Particle& P = pList[k];
-    if (P.muere <= tick) {
-      if (counter > 0) --counter;
-      if (counter != 0) Emit(P, k, emitter, E, tick);
-      continue;
-    }
-    if (P.nace >= tick) continue;
 
-    const float p = Single(static_cast<double>(Difference(tick, P.nace)) / Difference(P.muere, P.nace));
+  // One step of alive record P at progress p, with the oscillation's sin(2πp) and cos(2πp).
+  auto advance = [&](Particle& P, float p, float sine, float cosine) {
     P.progress = p;
 
     float size = P.size;
@@ -195,9 +180,8 @@ int32_t Update_Particles(Particle* pList, PARTVERTEX* vList, float elapsed_time,
     float accX = P.accX;
     float accY = P.accY;
     if (oscillates) {
-      const float turn = Single(2.0 * kPi * p);
-      accX = Single(accX + static_cast<double>(SinSingle(turn)));
-      accY = Single(accY + static_cast<double>(CosSingle(turn)));
+      accX = Single(accX + static_cast<double>(sine));
+      accY = Single(accY + static_cast<double>(cosine));
       P.accX = accX;
       P.accY = accY;
     }
@@ -244,6 +228,38 @@ int32_t Update_Particles(Particle* pList, PARTVERTEX* vList, float elapsed_time,
     out.Tamanio = size;
     out.color = static_cast<int32_t>(color);
     if (out.v.x > -size && out.v.y > -size) ++n;
+  };
+
+  // Records go in blocks: a first pass computes the progress (and the oscillation's sine and cosine)
+  // of every alive record of the block, computations independent of each other that the processor
+  // overlaps; the second pass handles the records in order. A record's state depends only on its own
+  // fields, which nothing but its own turn in the second pass changes, so every effect happens as in a
+  // single pass.
+  constexpr int32_t kBlock = 32;
+  float progress[kBlock];
+  float sines[kBlock] = {};
+  float cosines[kBlock] = {};
+  const int32_t count = static_cast<int32_t>(stream.NumOfParticles) + 1;
+  for (int32_t first = 0; first < count; first += kBlock) {
+    const int32_t length = count - first < kBlock ? count - first : kBlock;
+    Particle* block = pList + first;
+    for (int32_t j = 0; j < length; ++j) {
+      const Particle& P = block[j];
+      if (P.muere <= tick || P.nace >= tick) continue;
+      // The two differences in 32-bit integers, the quotient rounded to single.
+      const float p = Single(static_cast<double>(Difference(tick, P.nace)) / Difference(P.muere, P.nace));
+      progress[j] = p;
+      if (oscillates) SinCosSingle(Single(2.0 * kPi * p), sines[j], cosines[j]);
+    }
+    for (int32_t j = 0; j < length; ++j) {
+      Particle& P = block[j];
+      if (P.muere <= tick) {
+        if (counter > 0) --counter;
+        if (counter != 0) Emit(P, first + j, emitter, E, tick);
+      } else if (P.nace < tick) {
+        advance(P, progress[j], sines[j], cosines[j]);
+      }
+    }
   }
 
   *CantidadAEmitir = counter;

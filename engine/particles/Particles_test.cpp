@@ -359,7 +359,7 @@ TEST_F(ParticlesTest, MatchesStraightforwardStepBitForBit) {
     s.fricc = integer(0, 2) == 0 ? 0.0f : real(-0.5f, 3.0f);
     s.StartColor = static_cast<int32_t>(gen());
     s.EndColor = static_cast<int32_t>(gen());
-    s.NumOfParticles = static_cast<int16_t>(integer(-1, 60));
+    s.NumOfParticles = static_cast<int16_t>(integer(-1, 100));
     s.life = static_cast<int16_t>(integer(0, 500));
     for (int32_t bit : tipoBits)
       if (integer(0, 1)) s.tipo |= bit;
