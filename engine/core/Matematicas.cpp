@@ -46,13 +46,31 @@ void lerp2(uint8_t* R, const uint8_t* a, const uint8_t* B, uint8_t t) noexcept {
 
 void IniciarIndexbuffer(int32_t Tamanio, intptr_t Puntero) noexcept {
   const int32_t quads = Tamanio / 4;
+  if (quads < 1) return;
   auto* out = reinterpret_cast<unsigned char*>(Puntero);
-  for (int32_t q = 0; q < quads; ++q) {
-    const auto v = static_cast<uint16_t>(static_cast<uint32_t>(q) * 4u);
-    const uint16_t indices[6] = {v, static_cast<uint16_t>(v + 1), static_cast<uint16_t>(v + 2),
-                                 static_cast<uint16_t>(v + 2), static_cast<uint16_t>(v + 1),
-                                 static_cast<uint16_t>(v + 3)};
-    std::memcpy(out + 12 * static_cast<size_t>(q), indices, sizeof indices);
+  // Two quads are twelve 16-bit indices, three 64-bit words of four lanes each; the next two quads
+  // are the same words with 8 added to every lane, each lane wrapping on its own.
+  uint64_t first = 0x0002000200010000ull;   // 0, 1, 2, 2
+  uint64_t second = 0x0005000400030001ull;  // 1, 3, 4, 5
+  uint64_t third = 0x0007000500060006ull;   // 6, 6, 5, 7
+  constexpr uint64_t kHigh = 0x8000800080008000ull;
+  constexpr uint64_t kEight = 0x0008000800080008ull;
+  auto next = [](uint64_t lanes) { return ((lanes & ~kHigh) + kEight) ^ (lanes & kHigh); };
+  const auto pairs = static_cast<size_t>(quads) / 2;
+  for (size_t i = 0; i < pairs; ++i) {
+    unsigned char* at = out + 24 * i;
+    std::memcpy(at, &first, 8);
+    std::memcpy(at + 8, &second, 8);
+    std::memcpy(at + 16, &third, 8);
+    first = next(first);
+    second = next(second);
+    third = next(third);
+  }
+  if (quads % 2 != 0) {  // the last quad: the first six lanes
+    unsigned char* at = out + 24 * pairs;
+    std::memcpy(at, &first, 8);
+    const auto rest = static_cast<uint32_t>(second);
+    std::memcpy(at + 8, &rest, 4);
   }
 }
 

@@ -96,10 +96,15 @@ TEST(IniciarIndexbuffer, QuadsOfFourVertices) {
   }
 }
 
-TEST(IniciarIndexbuffer, IndicesWrapAt16Bits) {
-  const std::vector<uint16_t> all = Indices(4 * 16385, 6 * 16385);
-  const std::vector<uint16_t> last(all.end() - 12, all.end());
-  EXPECT_EQ(last, (std::vector<uint16_t>{65532, 65533, 65534, 65534, 65533, 65535, 0, 1, 2, 2, 1, 3}));
+TEST(IniciarIndexbuffer, EveryQuadWrappingAt16Bits) {
+  for (int32_t quads : {16385, 16386, 20001}) {
+    SCOPED_TRACE(quads);
+    const std::vector<uint16_t> all = Indices(4 * quads, 6 * static_cast<size_t>(quads));
+    const int offsets[6] = {0, 1, 2, 2, 1, 3};
+    for (int32_t q = 0; q < quads; ++q)
+      for (int i = 0; i < 6; ++i) ASSERT_EQ(all[6 * q + i], static_cast<uint16_t>(4 * q + offsets[i])) << q;
+    EXPECT_EQ(all[6 * 16384], 0) << "quad 16384 starts again at 0";
+  }
 }
 
 TEST(XorBytes, EveryByteWithBothKeys) {
