@@ -174,6 +174,73 @@ TEST_F(ParticlesTest, RandomDrawsPerEmission) {
   }
 }
 
+// At angle 0 (record 0) the sine is 0 and the cosine 1, so every mode has a value worked by hand.
+TEST_F(ParticlesTest, EmissionModesAtAngleZero) {
+  struct Case {
+    int32_t tipo;
+    float spdX, spdY, accX, accY, x, y;
+  };
+  // Base speed (7, 11), acceleration (3, 5), emitter (100, 200), radius 2, spread (1.5, 4).
+  const Case cases[] = {
+      {0x0000, 7.0f, 11.0f, 3.0f, 5.0f, 100.0f, 200.0f},   // spreads 0: nothing random shows
+      {0x4204, 0.0f, 11.0f, 4.0f, 5.0f, 97.0f, 200.0f},    // speed by angle, mode B, ellipse
+      {0x4306, 0.0f, 11.0f, 3.0f, 0.0f, 97.0f, 200.0f},    // mode B wins, oscillating variant
+      {0x4104, 0.0f, 11.0f, 2.0f, 5.0f, 97.0f, 200.0f},    // mode A
+      {0x4106, 0.0f, 11.0f, 3.0f, 10.0f, 97.0f, 200.0f},   // mode A, oscillating variant
+      {0x6004, 0.0f, 11.0f, 3.0f, 5.0f, 97.0f, 200.0f},    // the ellipse wins over the angle spread
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tipo);
+    Effect fx(0);
+    fx.stream.tipo = c.tipo;
+    fx.stream.spdX = 7.0f;
+    fx.stream.spdY = 11.0f;
+    fx.stream.accX = 3.0f;
+    fx.stream.accY = 5.0f;
+    fx.stream.trig_factor = 0.5f;
+    const bool spread = (c.tipo & 0x4000) != 0;
+    fx.stream.VarZ = spread ? 2.0f : 0.0f;
+    fx.stream.rnd_x = spread ? 1.5f : 0.0f;
+    fx.stream.rnd_y = spread ? 4.0f : 0.0f;
+    fx.stream.size = 0.0f;
+    fx.stream.alpha_factor = 0.75f;
+    fx.stream.progress_factor = 2.0f;
+    fx.stream.StartColor = 0x12345678;
+    fx.emitter = {100.0f, 200.0f};
+    fx.Step(10);
+    const Particle& p = fx.particles[0];
+    EXPECT_EQ(p.nace, 10);
+    EXPECT_EQ(p.muere, 110);
+    EXPECT_EQ(p.spdX, c.spdX);
+    EXPECT_EQ(p.spdY, c.spdY);
+    EXPECT_EQ(p.accX, c.accX);
+    EXPECT_EQ(p.accY, c.accY);
+    EXPECT_EQ(p.Pos.x, c.x);
+    EXPECT_EQ(p.Pos.y, c.y);
+    EXPECT_EQ(p.size, 2.0f);
+    EXPECT_EQ(p.alpha_factor, 0.75f);
+    EXPECT_EQ(p.progress_factor, 1.5f);
+    EXPECT_EQ(p.color, 0x12345678);
+  }
+}
+
+TEST_F(ParticlesTest, MotionUsesTheNewSpeed) {
+  Effect fx(0);
+  fx.stream.mod_timer = 2.0f;  // dt = 0.5 × 2 = 1
+  fx.particles[0] = Alive(10.0f, 10.0f, 4.0f);
+  fx.particles[0].accX = 2.0f;
+  fx.particles[0].accY = -2.0f;
+  fx.particles[0].spdX = 1.0f;
+  fx.particles[0].spdY = 1.0f;
+  fx.Step(50, 0.5f);
+  const Particle& p = fx.particles[0];
+  EXPECT_EQ(p.spdX, 3.0f);
+  EXPECT_EQ(p.spdY, -1.0f);
+  EXPECT_EQ(p.Pos.x, 14.0f);  // 2 × 0.5 + 3 × 1 + 10
+  EXPECT_EQ(p.Pos.y, 8.0f);   // 0.5 × −2 + −1 × 1 + 10
+  EXPECT_EQ(p.progress, 0.5f);
+}
+
 TEST_F(ParticlesTest, SmallEmissionSizeBecomesTwo) {
   Effect fx(3);
   fx.stream.size = 1.5f;
