@@ -84,6 +84,7 @@ std::string DescribeErrno(int error) {
     case EROFS: return "el disco es de solo lectura";
     case ENAMETOOLONG: return "el nombre es demasiado largo";
     case ENOENT: return "no existe";
+    case EFBIG: return "el archivo es demasiado grande";
     default: return std::strerror(error);
   }
 }
@@ -404,11 +405,11 @@ class Extraction {
     if (!copy) return WriteFailed(temporary, "no queda memoria");
     archive_entry_set_pathname(copy.get(), temporary.c_str());
     archive_entry_set_perm(copy.get(), mode);
+    // From here the temporary may exist and must go if anything fails.
+    pending_.push_back({temporary, target});
     if (archive_write_header(writer, copy.get()) != ARCHIVE_OK) {
       return WriteFailed(temporary, WriterError(writer));
     }
-    // From here the temporary exists and must go if anything fails.
-    pending_.push_back({temporary, target});
     for (;;) {
       const void* block = nullptr;
       size_t size = 0;
@@ -424,7 +425,8 @@ class Extraction {
         return WriteFailed(target, WriterError(writer));
       }
     }
-    if (archive_write_finish_entry(writer) != ARCHIVE_OK) return WriteFailed(target, WriterError(writer));
+    // A warning here means only that the stored time or bits could not be set: the data is whole.
+    if (archive_write_finish_entry(writer) < ARCHIVE_WARN) return WriteFailed(target, WriterError(writer));
     // A later entry of the same name replaces what this one replaces, with the same bits.
     files_.insert_or_assign(key, Found{target, existing.value_or(S_IFREG | mode)});
     return std::nullopt;

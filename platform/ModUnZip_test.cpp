@@ -4,9 +4,11 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -325,6 +327,30 @@ TEST_F(ModUnZipTest, ANameTooLongFailsBeforeAnyFileIsReplaced) {
 
   EXPECT_FALSE(r);
   EXPECT_NE(r.descripcion.find("el nombre es demasiado largo"), std::string::npos) << r.descripcion;
+  EXPECT_EQ(Tree(program), before);
+}
+
+TEST_F(ModUnZipTest, AWriteFailingMidPackageLeavesTheFolderAsItWas) {
+  // A file size limit makes the writes of the large entry fail as a full disk would, after the
+  // earlier entries and the start of this one were written.
+  WriteZip(zip, {{"Nuevo/Sub/a.txt", 'f', "a"},
+                 {"Mapas/1.MAP", 'f', "mapa nuevo"},
+                 {"Graficos/grande.bin", 'f', std::string(1 << 20, 'g')}});
+  const auto before = Tree(program);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 256 << 10;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+  const ResultadoDescomprimir r = Descomprimir(zip, program);
+
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(r);
+  EXPECT_NE(r.descripcion.find("grande.bin (el archivo es demasiado grande)"), std::string::npos)
+      << r.descripcion;
   EXPECT_EQ(Tree(program), before);
 }
 
