@@ -106,7 +106,11 @@ StoredPath SplitStoredName(std::string_view name) {
   StoredPath out;
   const bool drive = name.size() >= 2 && name[1] == ':' &&
                      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-  if (name.empty() || name[0] == '/' || name[0] == '\\' || drive) {
+  if (name.empty()) {
+    out.refusal = "una entrada no tiene nombre";
+    return out;
+  }
+  if (name[0] == '/' || name[0] == '\\' || drive) {
     out.refusal = "la entrada " + Quoted(name) + " tiene una ruta absoluta";
     return out;
   }
@@ -210,7 +214,7 @@ class Extraction {
 
   // Why the entry as a whole is refused, independently of the disk.
   static std::optional<std::string> RefuseKind(archive_entry* entry, const std::string& name) {
-    if (archive_entry_hardlink(entry) != nullptr) return "la entrada " + Quoted(name) + " es un enlace";
+    if (archive_entry_hardlink(entry) != nullptr) return "la entrada " + Quoted(name) + " es un enlace duro";
     switch (archive_entry_filetype(entry)) {
       case AE_IFREG:
       case AE_IFDIR: break;
@@ -364,10 +368,13 @@ class Extraction {
     return std::nullopt;
   }
 
+  // A hidden name beside the target that no other run can be using; the exclusive create of the
+  // writer refuses it should it exist all the same.
   fs::path TemporaryIn(const fs::path& folder) {
-    if (!salt_) salt_ = std::random_device{}();
-    return folder / (".unzip-" + std::to_string(::getpid()) + "-" + std::to_string(*salt_) + "-" +
-                     std::to_string(++counter_) + ".tmp");
+    if (stem_.empty()) {
+      stem_ = ".unzip-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()) + "-";
+    }
+    return folder / (stem_ + std::to_string(++counter_) + ".tmp");
   }
 
   std::optional<std::string> StageFile(archive* reader, archive* writer, archive_entry* entry,
@@ -475,7 +482,7 @@ class Extraction {
         std::string description = "No se pudo terminar de descomprimir el paquete " + package_ +
                                   ": no se pudo reemplazar " + pending_[i].target.string() + " (" +
                                   DescribeErrno(error) + ").";
-        if (i > 0) description += " El paquete quedó instalado en parte.";
+        description += i > 0 ? " El paquete quedó instalado en parte." : " No se modificó nada.";
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i));
         return description;
       }
@@ -503,7 +510,7 @@ class Extraction {
   std::unordered_map<std::string, std::optional<fs::path>> checked_;
   std::vector<Pending> pending_;
   std::vector<fs::path> made_;
-  std::optional<uint32_t> salt_;
+  std::string stem_;
   uint64_t counter_ = 0;
 };
 

@@ -18,26 +18,28 @@ struct ResultadoDescomprimir {
 };
 
 // Extracts every entry of the zip file `zip` into `carpeta`, recreating the entries' stored
-// folders ("/" and "\" both separate folders; names are used byte for byte, UTF-8 names as UTF-8).
-// Existing folders and files are matched without regard to case, so `graficos/x.bmp` lands in an
-// existing `Graficos/` folder and replaces an existing `X.BMP`; new names are created as stored.
+// folders ("/" and "\" both separate folders; names are used byte for byte, names the zip flags
+// as UTF-8 as UTF-8, whatever the locale). Existing folders and files are matched without regard
+// to case, so `graficos/x.bmp` lands in an existing `Graficos/` folder and replaces an existing
+// `X.BMP`; new names are created as stored. Nothing is asked and nothing is printed.
 //
 // The package is checked before anything is written: an entry whose path is absolute (also "\x"
-// or "C:\x"), climbs with "..", would pass through a symbolic link inside `carpeta`, is itself a
-// link, device or other special file, is encrypted, or whose path needs a folder where a file is
-// (or the reverse), makes the whole package refused. Each file is then written to a temporary name
-// beside its target; only when every entry was read and written completely are the temporaries
-// renamed over their targets in package order, so a running program can be replaced and a damaged
-// package or a full disk leaves `carpeta` as it was (folders made for it are removed again). A
-// replaced file keeps its permission bits; a new one takes the entry's, less the umask.
-// Memory use does not depend on the package's size: each entry is streamed.
+// or "C:\x"), climbs with "..", would pass through or replace a symbolic link inside `carpeta`,
+// is itself a link, device or other special file, is encrypted, or needs a folder where a file
+// is (or the reverse), makes the whole package refused. Each file is then streamed to a hidden
+// temporary beside its target; only when every entry has been read and written completely are
+// the temporaries renamed over their targets, in package order (a later entry of the same name
+// wins). So a running program can be replaced, and a damaged package, a refused entry or a full
+// disk leaves `carpeta` as it was (folders made for the package are removed again). A replaced
+// file keeps its permission bits; a new one takes the stored bits less the umask; stored times
+// are restored where the file system allows. Memory use does not grow with the package's size.
 //
 // Returns exito = true when every entry was extracted (an empty zip extracts nothing and
-// succeeds). Returns exito = false with a description when the zip is missing, damaged, not a zip,
-// refused as above, or a folder or file could not be written; then nothing was changed, except
-// when a rename of the final step failed, which the description says.
-// REQUIRES: `carpeta` names an existing folder. Not safe against other processes changing
-// `carpeta` during the call.
+// succeeds). Returns exito = false with a description when the zip is missing, damaged or not a
+// zip, is refused as above, or a folder or file cannot be written; then nothing was changed,
+// unless a rename of the last step failed after others had been made, which the description
+// says ("El paquete quedó instalado en parte.").
+// REQUIRES: `carpeta` names an existing folder, and no other process changes it during the call.
 ResultadoDescomprimir Descomprimir(const std::filesystem::path& zip,
                                    const std::filesystem::path& carpeta);
 
