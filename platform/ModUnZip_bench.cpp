@@ -2,6 +2,11 @@
 // zip in the same run: into an empty folder, and over an installation that already holds every
 // file. Peak memory is the resident high-water mark of this process while it extracts (reset
 // before each benchmark) and of the bsdtar process.
+//
+// Over existing files on ext4, each rename over a file starts that file's write-back at once (the
+// file system's guard against empty files after a crash), inside our process; bsdtar unlinks and
+// recreates instead and leaves the write-back to the kernel after it has exited. That cost is
+// the price of the atomic replacement and shows most with many small files.
 #include <archive.h>
 #include <archive_entry.h>
 #include <benchmark/benchmark.h>
@@ -161,7 +166,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TempFolder packages;
   std::vector<std::unique_ptr<Package>> list;
-  list.push_back(std::make_unique<Package>(Package{"grandes", 32, 8u << 20, {}}));
+  list.push_back(std::make_unique<Package>(Package{"grandes", 8, 32u << 20, {}}));
   list.push_back(std::make_unique<Package>(Package{"pequenos", 8192, 16u << 10, {}}));
   for (auto& p : list) {
     MakePackage(packages.path(), *p);
