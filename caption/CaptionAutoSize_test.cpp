@@ -16,6 +16,8 @@ struct FitCase {
   float height;
 };
 
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
 class FitTest : public CaptionTest, public ::testing::WithParamInterface<FitCase> {};
 
 // "abc" measures 270 × 195 on the recording surface.

@@ -11,6 +11,8 @@ struct StyleCase {
   size_t lines;
 };
 
+void PrintTo(const StyleCase& c, std::ostream* os) { *os << "style " << c.style; }
+
 class BorderStyleTest : public CaptionTest, public ::testing::WithParamInterface<StyleCase> {};
 
 TEST_P(BorderStyleTest, DrawsTheStyleLinesInTwipsAndRestoresTheScale) {
@@ -35,7 +37,10 @@ INSTANTIATE_TEST_SUITE_P(AllStyles, BorderStyleTest,
                          ::testing::Values(StyleCase{0, 0, 0}, StyleCase{1, 30, 8},
                                            StyleCase{2, 30, 8}, StyleCase{3, 45, 12},
                                            StyleCase{4, 60, 16}, StyleCase{5, 15, 4},
-                                           StyleCase{6, 45, 12}, StyleCase{7, 60, 16}));
+                                           StyleCase{6, 45, 12}, StyleCase{7, 60, 16}),
+                         [](const ::testing::TestParamInfo<StyleCase>& i) {
+                           return "style" + std::to_string(i.param.style);
+                         });
 
 TEST_F(CaptionTest, StyleFiveIsAOnePixelDarkFrame) {
   control.LetBorders(5);
