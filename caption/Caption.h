@@ -118,8 +118,13 @@ class Caption {
   void IconIm_DblClick();
 
   // --- Drawing services and working state --------------------------------------------------
-  // Repaints the whole control.
+  // Repaints the whole control: background, gradient, then the caption by DisplayType (any type
+  // but 0 to 3 draws the background and gradient only).
   void Redraw();
+  // Draws one piece of text placed by CaptionAligmend (or at X + picture width, Y when vertical):
+  // border, shadow, outline, fill, picture, see-through shape, border again. ForeColor is the
+  // same after as before.
+  void DrawTextRun(std::u16string_view text, float X, float Y);
   // Draws the lines of the current border style and sets BorderMargin; ScaleMode is twips while
   // drawing and restored after.
   void DrawBorder();

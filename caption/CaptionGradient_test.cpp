@@ -75,8 +75,9 @@ TEST_F(GradientTest, NoRoomForTheGradientDrawsNoLineAndTheRedrawGoesOn) {
   surface.clear_ops();
   EXPECT_NO_THROW(control.Redraw());
   const auto lines = Lines();
-  ASSERT_EQ(lines.size(), 4u) << "only the border";
+  ASSERT_EQ(lines.size(), 8u) << "only the border, before and after the text";
   for (const auto& l : lines) EXPECT_EQ(l.color, Caption::DS);
+  EXPECT_FALSE(surface.ops(SurfaceOp::Kind::kPrint).empty()) << "the text is drawn";
 }
 
 }  // namespace

@@ -267,6 +267,34 @@ void RasterSurface::Refresh() {
   if (refresh_listener_) refresh_listener_();
 }
 
+void RasterSurface::ComposeOnto(caption::StdPicture& window, int32_t left, int32_t top) const {
+  if (window.Pixels.size() != static_cast<size_t>(window.Width) * static_cast<size_t>(window.Height)) {
+    return;
+  }
+  const bool see_through = BackStyle() == caption::kBackStyleTransparent;
+  const caption::PicturePtr mask = MaskPicture();
+  if (see_through && (!mask || mask->Pixels.size() != static_cast<size_t>(mask->Width) *
+                                                        static_cast<size_t>(mask->Height))) {
+    return;
+  }
+  const uint32_t mask_rgb = ToPixel(MaskColor()) & 0x00FFFFFFu;
+  for (int32_t y = 0; y < height_px_; ++y) {
+    const int64_t wy = int64_t{top} + y;
+    if (wy < 0 || wy >= window.Height) continue;
+    for (int32_t x = 0; x < width_px_; ++x) {
+      const int64_t wx = int64_t{left} + x;
+      if (wx < 0 || wx >= window.Width) continue;
+      if (see_through) {
+        if (x >= mask->Width || y >= mask->Height) continue;
+        const uint32_t m = mask->Pixels[static_cast<size_t>(y) * static_cast<size_t>(mask->Width) +
+                                        static_cast<size_t>(x)];
+        if ((m & 0x00FFFFFFu) == mask_rgb) continue;
+      }
+      window.Pixels[static_cast<size_t>(wy * window.Width + wx)] = PixelAt(x, y);
+    }
+  }
+}
+
 void RasterSurface::SavePng(const std::filesystem::path& path) const {
   caption::StdPicture snapshot;
   snapshot.Width = width_px_;

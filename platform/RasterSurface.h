@@ -50,6 +50,12 @@ class RasterSurface : public caption::SurfaceBase {
   uint32_t PixelAt(int32_t x, int32_t y) const;
   const std::vector<uint32_t>& pixels() const { return pixels_; }
 
+  // Draws the surface onto `window` (pixels as in a picture) with its top-left pixel at
+  // (left, top), the way a window shows the control: every pixel at BackStyle 1; at BackStyle 0
+  // only the pixels whose MaskPicture pixel differs from MaskColor (none without a MaskPicture),
+  // so that elsewhere what lies behind the control stays visible. Parts outside `window` are cut.
+  void ComposeOnto(caption::StdPicture& window, int32_t left, int32_t top) const;
+
   // Writes the surface as a PNG file; throws std::runtime_error on failure.
   void SavePng(const std::filesystem::path& path) const;
 

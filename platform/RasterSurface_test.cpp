@@ -192,3 +192,120 @@ TEST(PictureFile, PngKeepsEveryPixelAndUnreadableFilesFailClearly) {
 
 }  // namespace
 }  // namespace platform
+
+// --- The control drawn for real --------------------------------------------------------------
+
+namespace platform {
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000FFu, kBlue = 0xFFFF0000u, kWhite = 0xFFFFFFFFu;
+
+// A large "H" on a 3000 × 1500 twips (200 × 100 pixel) opaque control, no shadow, no outline.
+class DrawnCaption : public ::testing::Test {
+ protected:
+  DrawnCaption() {
+    control.UserControl_InitProperties();
+    auto font = std::make_shared<caption::StdFont>();
+    font->Size = 48;
+    font->Weight = 700;
+    control.SetFont(font);
+    control.LetTransparent(false);
+    control.LetCaptionShadowed(false);
+    control.LetCaptionOutlined(false);
+    control.LetBackColor(RGB(255, 255, 255));
+    control.LetCaption(u"H");
+  }
+  std::vector<size_t> PixelsOf(uint32_t colour) const {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < surface.pixels().size(); ++i) {
+      if (surface.pixels()[i] == colour) out.push_back(i);
+    }
+    return out;
+  }
+  RasterSurface surface{3000, 1500};
+  Caption control{surface};
+};
+
+TEST_F(DrawnCaption, OutlineSurroundsTheFillOfALargeLetter) {
+  control.LetCaptionINColor(RGB(0, 0, 255));  // blue fill
+  control.LetCaptionOUTColor(RGB(255, 0, 0));  // red outline
+  control.LetCaptionOutlined(true);
+  const auto fill = PixelsOf(kBlue);
+  ASSERT_GT(fill.size(), 300u) << "a large letter";
+  EXPECT_GT(PixelsOf(kRed).size(), 100u);
+  const int w = surface.pixel_width();
+  // Every neighbour of a fill pixel is fill or outline: the outline lies all around the letter.
+  for (size_t i : fill) {
+    const int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const uint32_t p = surface.PixelAt(x + dx, y + dy);
+        ASSERT_TRUE(p == kBlue || p == kRed) << x + dx << "," << y + dy;
+      }
+    }
+  }
+}
+
+TEST_F(DrawnCaption, ShadowIsTheLetterMovedThreePixels) {
+  control.LetCaptionShadowed(true);
+  control.LetCaptionINColor(RGB(0, 0, 0));  // black letter, grey shadow, white background
+  const auto letter = PixelsOf(0xFF000000u);
+  const auto shadow = PixelsOf(0xFF808080u);
+  ASSERT_GT(letter.size(), 300u);
+  const int w = surface.pixel_width();
+  std::set<size_t> letter_set(letter.begin(), letter.end());
+  std::set<size_t> expected;
+  for (size_t i : letter) {
+    const int x = static_cast<int>(i) % w + 3, y = static_cast<int>(i) / w + 3;
+    const size_t moved = static_cast<size_t>(y * w + x);
+    if (!letter_set.count(moved)) expected.insert(moved);
+  }
+  EXPECT_EQ(std::set<size_t>(shadow.begin(), shadow.end()), expected);
+}
+
+TEST_F(DrawnCaption, SeeThroughLettersShowTheWindowBehind) {
+  control.LetCaptionOutlined(true);
+  control.LetCaptionINColor(RGB(0, 0, 255));
+  const auto fill = PixelsOf(kBlue);  // where the letter's inside is
+  ASSERT_GT(fill.size(), 300u);
+
+  control.LetTransparent(true);
+  control.LetCaptionTransparent(true);
+  caption::StdPicture window;
+  window.Width = 220, window.Height = 120;
+  for (int y = 0; y < window.Height; ++y) {
+    for (int x = 0; x < window.Width; ++x) {
+      window.Pixels.push_back(((x / 4 + y / 4) % 2) ? 0xFF00FF00u : 0xFF00FFFFu);  // checks
+    }
+  }
+  const caption::StdPicture behind = window;
+  surface.ComposeOnto(window, 10, 10);
+  const int w = surface.pixel_width();
+  for (size_t i : fill) {
+    const int x = static_cast<int>(i) % w + 10, y = static_cast<int>(i) / w + 10;
+    ASSERT_EQ(PixelOf(window, x, y), PixelOf(behind, x, y)) << "inside of the letter " << x << "," << y;
+  }
+  size_t shown = 0;
+  for (int y = 0; y < surface.pixel_height(); ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = surface.PixelAt(x, y);
+      const uint32_t seen = PixelOf(window, x + 10, y + 10);
+      if (p == kWhite) {
+        ASSERT_EQ(seen, PixelOf(behind, x + 10, y + 10)) << x << "," << y;
+      } else {
+        ASSERT_EQ(seen, p) << x << "," << y;
+        ++shown;
+      }
+    }
+  }
+  EXPECT_GT(shown, 100u) << "the outline and the shadow show";
+  EXPECT_EQ(PixelOf(window, 5, 5), PixelOf(behind, 5, 5)) << "outside the control";
+
+  control.LetTransparent(false);  // opaque: the whole control covers the window
+  window = behind;
+  surface.ComposeOnto(window, 10, 10);
+  EXPECT_EQ(PixelOf(window, 10, 10), kWhite);
+}
+
+}  // namespace
+}  // namespace platform
