@@ -99,11 +99,39 @@ class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text) {}
 
-  PropertyBag Read() {
+  PropertyBag Read() { return ReadEntries(false); }
+
+  std::vector<StoredControl> ReadControls() {
+    std::vector<StoredControl> controls;
+    while (NextLine()) {
+      std::string_view rest = line_;
+      StoredControl control;
+      if (!IsKeyword(Word(rest), "Begin")) Fail("se esperaba \"Begin Clase Nombre\"");
+      control.kind = std::string(Word(rest));
+      control.name = std::string(Word(rest));
+      if (!IsName(control.kind) || !IsName(control.name) || !Trim(rest).empty()) {
+        Fail("se esperaba \"Begin Clase Nombre\"");
+      }
+      for (const auto& other : controls) {
+        if (EqualsIgnoringCase(other.name, control.name)) Fail("el control \"" + control.name + "\" está repetido");
+      }
+      control.bag = ReadEntries(true);
+      controls.push_back(std::move(control));
+    }
+    return controls;
+  }
+
+ private:
+  static bool EqualsIgnoringCase(std::string_view a, std::string_view b) { return IsKeyword(a, b); }
+
+  // Entries up to the end of the text, or up to a line "End" when `until_end`.
+  PropertyBag ReadEntries(bool until_end) {
     PropertyBag bag;
+    const int open_line = line_no_;
     while (NextLine()) {
       std::string_view rest = line_;
       const std::string_view first = Word(rest);
+      if (until_end && IsKeyword(first, "End") && Trim(rest).empty()) return bag;
       if (IsKeyword(first, "BeginProperty")) {
         const std::string key(Word(rest));
         if (key.empty() || !IsName(key) || !Trim(rest).empty()) Fail("se esperaba \"BeginProperty Nombre\"");
@@ -113,10 +141,13 @@ class Reader {
       auto [key, value_text] = SplitAssignment(line_);
       AddOnce(bag, std::string(key), ParseValue(value_text));
     }
+    if (until_end) {
+      line_no_ = open_line;
+      Fail("falta End");
+    }
     return bag;
   }
 
- private:
   [[noreturn]] void Fail(const std::string& why) const {
     throw Error(ErrorCode::kSyntax,
                 "Formato de propiedades no válido en la línea " + std::to_string(line_no_) + ": " + why + ".");
@@ -346,5 +377,25 @@ std::string ToText(const PropertyBag& bag) {
 }
 
 PropertyBag FromText(std::string_view text) { return Reader(text).Read(); }
+
+std::string ToText(const std::vector<StoredControl>& controls) {
+  std::string out;
+  for (const StoredControl& control : controls) {
+    out += "Begin " + control.kind + " " + control.name + "\n";
+    std::string body = ToText(control.bag);
+    size_t start = 0;
+    while (start < body.size()) {
+      const size_t end = body.find('\n', start);
+      out += "   " + body.substr(start, end - start) + "\n";
+      start = end + 1;
+    }
+    out += "End\n";
+  }
+  return out;
+}
+
+std::vector<StoredControl> ControlsFromText(std::string_view text) {
+  return Reader(text).ReadControls();
+}
 
 }  // namespace caption

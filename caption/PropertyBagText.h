@@ -19,10 +19,18 @@
 //   EndProperty
 //
 // Blank lines and lines starting with ' are ignored; key names are matched without regard to case.
+//
+// A window's stored controls are kept as one such form per control, in order:
+//
+//   Begin Caption estado
+//      _extentx = 6588
+//      Caption = "Buscando actualizaciones"
+//   End
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "caption/PropertyBag.h"
 
@@ -36,5 +44,20 @@ std::string ToText(const PropertyBag& bag);
 // whose pixels do not match its size or that is larger than 4096 × 4096, a font size outside
 // 0 to 2048 points.
 PropertyBag FromText(std::string_view text);
+
+// One stored control of a window: its class, its name and its stored form.
+struct StoredControl {
+  std::string kind;  // a name such as "Caption"
+  std::string name;  // a name such as "estado"
+  PropertyBag bag;
+};
+
+// The text form of a window's controls, in order. REQUIRES: kind and name are names (letters,
+// digits and _, not starting with a digit).
+std::string ToText(const std::vector<StoredControl>& controls);
+
+// Reads a window's controls. Fails as FromText does, and also on a line outside a control
+// block, a control without End, or two controls of the same name.
+std::vector<StoredControl> ControlsFromText(std::string_view text);
 
 }  // namespace caption

@@ -11,6 +11,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // The same text as a window's controls: an error or controls that survive their text form.
+  try {
+    const auto controls = caption::ControlsFromText(text);
+    const std::string form = caption::ToText(controls);
+    if (caption::ToText(caption::ControlsFromText(form)) != form) __builtin_trap();
+  } catch (const caption::Error&) {
+  }
+
   caption::PropertyBag bag;
   try {
     bag = caption::FromText(text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "caption/Error.h"
+#include "caption/Units.h"
 
 namespace caption {
 namespace {
@@ -88,6 +89,52 @@ TEST(PropertyBagText, MalformedFormsFailWithTheirLine) {
                 std::string::npos)
           << c.text << " -> " << e.what();
     }
+  }
+}
+
+}  // namespace
+}  // namespace caption
+
+namespace caption {
+namespace {
+
+TEST(PropertyBagText, WindowControlsAreKeptInOrder) {
+  const std::string text =
+      "' Form1\n"
+      "Begin Caption porcentaje\n"
+      "   _extentx = 873\n"
+      "   _extenty = 661\n"
+      "   caption = \"100%\"\n"
+      "   BeginProperty font\n"
+      "      name = \"MS Sans Serif\"\n"
+      "      size = 8.25\n"
+      "   EndProperty\n"
+      "End\n"
+      "Begin Caption barra\n"
+      "End\n";
+  const auto controls = ControlsFromText(text);
+  ASSERT_EQ(controls.size(), 2u);
+  EXPECT_EQ(controls[0].kind, "Caption");
+  EXPECT_EQ(controls[0].name, "porcentaje");
+  EXPECT_TRUE(SameValue(controls[0].bag.ReadProperty("_ExtentX", {}), int64_t{873}));
+  EXPECT_TRUE(SameValue(controls[0].bag.ReadProperty("Caption", {}), std::u16string(u"100%")));
+  EXPECT_EQ(controls[1].name, "barra");
+  EXPECT_TRUE(controls[1].bag.empty());
+  EXPECT_EQ(ToText(ControlsFromText(ToText(controls))), ToText(controls));
+
+  for (const char* bad : {"Caption = \"x\"\n", "Begin Caption a\n", "Begin Caption\nEnd\n",
+                          "Begin Caption a\nEnd\nBegin Caption A\nEnd\n"}) {
+    EXPECT_THROW(ControlsFromText(bad), Error) << bad;
+  }
+}
+
+TEST(Units, StoredExtentsOfTheWindowGiveItsTwips) {
+  // _extentx, _extenty of the four displays and their sizes in twips.
+  const int64_t himetric[] = {6588, 1296, 873, 661, 2275, 397, 5530, 450};
+  const float twips[] = {3735, 735, 495, 375, 1290, 225, 3135, 255};
+  for (size_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(HimetricToTwips(himetric[i]), twips[i]) << himetric[i];
+    EXPECT_EQ(HimetricToTwips(TwipsToHimetric(twips[i])), twips[i]) << twips[i];
   }
 }
 
