@@ -37,13 +37,14 @@ void RasterSurface::FontCloser::operator()(_TTF_Font* f) const { TTF_CloseFont(f
 RasterSurface::RasterSurface(float width, float height, int32_t hwnd,
                              std::shared_ptr<FontResolver> fonts)
     : hwnd_(hwnd), resolver_(std::move(fonts)) {
-  // TTF_Init counts its users, so every surface starts and stops it once.
+  ResizeTo(width, height);
+  // TTF_Init counts its users, so every surface starts and stops it once. Last in the
+  // constructor: nothing may throw after it.
   if (TTF_Init() != 0) {
     throw Error(ErrorCode::kInvalidPropertyValue,
                 std::string("No se pudo iniciar la biblioteca de fuentes: ") + TTF_GetError());
   }
   ttf_started_ = true;
-  ResizeTo(width, height);
 }
 
 RasterSurface::~RasterSurface() {
@@ -52,6 +53,9 @@ RasterSurface::~RasterSurface() {
 }
 
 void RasterSurface::ResizeTo(float width, float height) {
+  if (!(width >= 0) || !(height >= 0) || !std::isfinite(width) || !std::isfinite(height)) {
+    throw caption::InvalidValueError("tamaño negativo o no finito");
+  }
   const auto w = static_cast<int64_t>(std::lround(width / kTwipsPerPixel));
   const auto h = static_cast<int64_t>(std::lround(height / kTwipsPerPixel));
   if (w > kMaxSide || h > kMaxSide) {

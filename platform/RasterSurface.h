@@ -26,7 +26,8 @@ class RasterSurface : public caption::SurfaceBase {
  public:
   // A surface of width × height twips (rounded to whole pixels), filled with BackColor. Fonts
   // are found with `fonts` (a resolver of its own is made at the first text when null).
-  // Throws caption::Error when the font library cannot start.
+  // Throws caption::Error when the font library cannot start or the size is negative, not
+  // finite or larger than kMaxSide pixels.
   RasterSurface(float width, float height, int32_t hwnd = 0,
                 std::shared_ptr<FontResolver> fonts = nullptr);
   ~RasterSurface() override;
@@ -61,8 +62,9 @@ class RasterSurface : public caption::SurfaceBase {
 
   void SetRefreshListener(std::function<void()> listener) { refresh_listener_ = std::move(listener); }
 
-  // The largest side, in pixels, that Size accepts.
-  static constexpr int32_t kMaxSide = 16384;
+  // The largest side, in pixels, that Size accepts (a control is far smaller; this keeps a
+  // bad size from taking all memory).
+  static constexpr int32_t kMaxSide = 4096;
 
  protected:
   float WidthTwips() const override { return static_cast<float>(width_px_) * kTwipsPerPixel; }

@@ -170,7 +170,8 @@ TEST(RasterSurface, SizeKeepsTheDrawingAndRefusesWhatCannotBe) {
   EXPECT_EQ(surface.PixelAt(9, 0), 0xFF0000FFu);
   EXPECT_EQ(surface.PixelAt(15, 0), kFace);
   EXPECT_THROW(surface.Size(-15, 15), caption::Error);
-  EXPECT_THROW(surface.Size(15 * 20000, 15), caption::Error);
+  EXPECT_THROW(surface.Size(15 * 5000, 15), caption::Error);
+  EXPECT_THROW(RasterSurface(-15, 15), caption::Error);
   surface.SetScaleMode(caption::kScalePixels);
   EXPECT_EQ(surface.ScaleWidth(), 20);
 }
