@@ -7,8 +7,7 @@
 
 namespace caption {
 
-Caption::Caption(Surface& surface)
-    : surface_(surface), m_Caption(surface.AmbientDisplayName()) {
+Caption::Caption(Surface& surface) : surface_(surface), m_Caption(surface.AmbientDisplayName()) {
   surface_.SetResizeListener([this] { UserControl_Resize(); });
 }
 
@@ -97,11 +96,15 @@ void Caption::LetDisplayVertikal(bool New_DisplayVertikal) {
   surface_.PropertyChanged("DisplayVertikal");
   ResetVerticalMeasures();
   if (New_DisplayVertikal) {
-    if (m_DisplayType == 0) LetDisplayType(2);
-    else if (m_DisplayType == 1) LetDisplayType(3);
+    if (m_DisplayType == 0)
+      LetDisplayType(2);
+    else if (m_DisplayType == 1)
+      LetDisplayType(3);
   } else {
-    if (m_DisplayType == 2) LetDisplayType(0);
-    else if (m_DisplayType == 3) LetDisplayType(1);
+    if (m_DisplayType == 2)
+      LetDisplayType(0);
+    else if (m_DisplayType == 3)
+      LetDisplayType(1);
   }
   FitToContent();
   Redraw();
@@ -131,8 +134,7 @@ void Caption::SetMouseIcon(PicturePtr New_MouseIcon) {
 void Caption::LetMousePointer(int32_t New_MousePointer) {
   if (New_MousePointer < std::numeric_limits<int16_t>::min() ||
       New_MousePointer > std::numeric_limits<int16_t>::max()) {
-    throw OverflowError("MousePointer " + std::to_string(New_MousePointer) +
-                        " no cabe en 16 bits");
+    throw OverflowError("MousePointer " + std::to_string(New_MousePointer) + " no cabe en 16 bits");
   }
   surface_.SetMousePointer(static_cast<int16_t>(New_MousePointer));
   surface_.PropertyChanged("MousePointer");

@@ -34,7 +34,8 @@ void Caption::FitToContent() {
       surface_.Size(TW + 2 * m + p + PW, TH + 2 * m + p + DH);
     } else {
       // The picture sits at the left margin and moves every character right by its width.
-      surface_.Size(m_VerticalMaxWidth + 2 * m + 2 * p + PW, m_VerticalTotalHeight + 2 * m + p + PH);
+      surface_.Size(m_VerticalMaxWidth + 2 * m + 2 * p + PW,
+                    m_VerticalTotalHeight + 2 * m + p + PH);
     }
   } catch (...) {
     m_SizingInProgress = false;

@@ -31,12 +31,14 @@ TEST_P(FitTest, OneLineCaptionFitsTextOutlineAndBorder) {
   EXPECT_FLOAT_EQ(surface.ScaleHeight(), c.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FitTest,
-    ::testing::Values(FitCase{"plain", false, 0, 270, 195}, FitCase{"outlined", true, 0, 300, 225},
-                      FitCase{"outlinedWithBorder1", true, 1, 360, 285},
-                      FitCase{"borderOnly", false, 5, 300, 225}),
-    [](const ::testing::TestParamInfo<FitCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FitTest,
+                         ::testing::Values(FitCase{"plain", false, 0, 270, 195},
+                                           FitCase{"outlined", true, 0, 300, 225},
+                                           FitCase{"outlinedWithBorder1", true, 1, 360, 285},
+                                           FitCase{"borderOnly", false, 5, 300, 225}),
+                         [](const ::testing::TestParamInfo<FitCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 TEST_F(CaptionTest, WithoutAutoSizeNothingIsResized) {
   control.LetCaption(u"abc");

@@ -48,8 +48,8 @@ TEST_F(CaptionTest, StyleFiveIsAOnePixelDarkFrame) {
   control.DrawBorder();
   const auto lines = Lines();
   ASSERT_EQ(lines.size(), 4u);
-  const float expected[4][4] = {{0, 0, 1500, 0}, {0, 0, 0, 600}, {1485, 0, 1485, 600},
-                                {15, 585, 1485, 585}};
+  const float expected[4][4] = {
+      {0, 0, 1500, 0}, {0, 0, 0, 600}, {1485, 0, 1485, 600}, {15, 585, 1485, 585}};
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(lines[i].x1, expected[i][0]) << i;
     EXPECT_EQ(lines[i].y1, expected[i][1]) << i;

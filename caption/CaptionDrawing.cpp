@@ -46,9 +46,8 @@ void Caption::Redraw() {
     case 2:
     case 3: {
       // One code unit per line, from the first or from the last.
-      const std::u16string order = m_DisplayType == 2
-                                       ? m_Caption
-                                       : std::u16string(m_Caption.rbegin(), m_Caption.rend());
+      const std::u16string order =
+          m_DisplayType == 2 ? m_Caption : std::u16string(m_Caption.rbegin(), m_Caption.rend());
       for (char16_t unit : order) {
         const std::u16string c(1, unit);
         const double x = static_cast<double>(surface_.ScaleWidth()) / 2 -
@@ -126,9 +125,8 @@ void Caption::DrawTextRun(std::u16string_view text, float X, float Y) {
 
   if (picture) {
     const auto m = static_cast<float>(m_BorderMargin);
-    surface_.PaintPicture(*surface_.IconIm().Picture(), m,
-                          static_cast<float>(m + SH / 2 - PH / 2), static_cast<float>(PW),
-                          static_cast<float>(PH));
+    surface_.PaintPicture(*surface_.IconIm().Picture(), m, static_cast<float>(m + SH / 2 - PH / 2),
+                          static_cast<float>(PW), static_cast<float>(PH));
   }
 
   if (m_Transparent) {

@@ -23,7 +23,8 @@ class DrawingTest : public CaptionTest {
  protected:
   std::vector<Print> Prints() const {
     std::vector<Print> out;
-    for (const auto& op : surface.ops(Kind::kPrint)) out.push_back({op.x1, op.y1, op.color, op.text});
+    for (const auto& op : surface.ops(Kind::kPrint))
+      out.push_back({op.x1, op.y1, op.color, op.text});
     return out;
   }
   void Redraw() {
@@ -39,10 +40,10 @@ TEST_F(DrawingTest, OutlinedShadowedTextIsPrintedInOrder) {
   // dX = 0, dY = trunc(300 - 97.5) = 202; the outline moves the text to (15, 217).
   const Color out = 0, in = 0xFFFFFF, grey = 0x808080;
   const std::vector<Print> expected = {
-      {45, 247, grey, u"ab"},                                                      // shadow
-      {0, 202, out, u"ab"},  {0, 217, out, u"ab"},  {15, 202, out, u"ab"},  {0, 232, out, u"ab"},
-      {30, 202, out, u"ab"}, {30, 217, out, u"ab"}, {15, 232, out, u"ab"}, {30, 232, out, u"ab"},
-      {15, 217, in, u"ab"},                                                        // fill
+      {45, 247, grey, u"ab"},  // shadow
+      {0, 202, out, u"ab"},   {0, 217, out, u"ab"},  {15, 202, out, u"ab"},
+      {0, 232, out, u"ab"},   {30, 202, out, u"ab"}, {30, 217, out, u"ab"},
+      {15, 232, out, u"ab"},  {30, 232, out, u"ab"}, {15, 217, in, u"ab"},  // fill
   };
   EXPECT_EQ(Prints(), expected);
   EXPECT_EQ(surface.ForeColor(), 0x123456u) << "ForeColor restored";
@@ -97,15 +98,15 @@ TEST_P(PlacementTest, FillLandsWhereTheAlignmentPutsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Alignments, PlacementTest,
-    ::testing::Values(PlaceCase{0, false, 0, 15, 202},   // left: after the margin
-                      PlaceCase{0, false, 20, 315, 202},  // ... and after the picture
-                      PlaceCase{1, false, 0, 660, 202},   // centred: trunc(750 - 90)
-                      PlaceCase{1, false, 20, 810, 202},  // a 300 wide picture moves it 150
-                      PlaceCase{1, true, 0, 637, 187},    // trunc(727.5 - 90), trunc(285 - 97.5)
-                      PlaceCase{2, false, 0, 1305, 202},  // right: trunc(1500 - 180) - 15
+    ::testing::Values(PlaceCase{0, false, 0, 15, 202},     // left: after the margin
+                      PlaceCase{0, false, 20, 315, 202},   // ... and after the picture
+                      PlaceCase{1, false, 0, 660, 202},    // centred: trunc(750 - 90)
+                      PlaceCase{1, false, 20, 810, 202},   // a 300 wide picture moves it 150
+                      PlaceCase{1, true, 0, 637, 187},     // trunc(727.5 - 90), trunc(285 - 97.5)
+                      PlaceCase{2, false, 0, 1305, 202},   // right: trunc(1500 - 180) - 15
                       PlaceCase{2, false, 20, 1305, 202},  // the picture does not move it
-                      PlaceCase{2, true, 0, 1260, 172},   // 45 and 30 for the shadow
-                      PlaceCase{7, false, 0, 15, 15},     // any other: top-left inside the border
+                      PlaceCase{2, true, 0, 1260, 172},    // 45 and 30 for the shadow
+                      PlaceCase{7, false, 0, 15, 15},      // any other: top-left inside the border
                       PlaceCase{7, false, 20, 315, 15}));
 
 TEST_F(DrawingTest, TextTallerThanTheControlTruncatesTowardZero) {

@@ -42,7 +42,7 @@ TEST_F(GradientTest, ChangeColorSwapsTheEnds) {
 }
 
 TEST_F(GradientTest, LeftToRightInsideTheBorderDividesByExtentPlusMargin) {
-  control.LetBorders(5);                          // margin 15
+  control.LetBorders(5);                              // margin 15
   const auto lines = Gradient(0, RGB(0, 0, 255), 1);  // any other non-zero type
   // GW = 1470: i = 1 .. 1456, 98 lines from x = 16; N = 1485 so the last stops short of blue.
   ASSERT_EQ(lines.size(), 98u);

@@ -33,7 +33,8 @@ void Caption::UserControl_ReadProperties(const PropertyBag& PropBag) {
       AsColor(PropBag.ReadProperty("BackColor", Number(kDefaultBackColor)), "BackColor"));
   m_CaptionINColor =
       AsColor(PropBag.ReadProperty("CaptionINColor", Number(0xFFFFFF)), "CaptionINColor");
-  m_CaptionOUTColor = AsColor(PropBag.ReadProperty("CaptionOUTColor", Number(0)), "CaptionOUTColor");
+  m_CaptionOUTColor =
+      AsColor(PropBag.ReadProperty("CaptionOUTColor", Number(0)), "CaptionOUTColor");
   m_CaptionTransparent =
       AsBoolean(PropBag.ReadProperty("CaptionTransparent", Boolean(false)), "CaptionTransparent");
   m_CaptionOutlined =
@@ -44,22 +45,23 @@ void Caption::UserControl_ReadProperties(const PropertyBag& PropBag) {
   surface_.SetForeColor(m_CaptionINColor);
   m_OutlinePad = m_CaptionOutlined ? 30 : 0;
   SetMouseIcon(AsPicture(PropBag.ReadProperty("MouseIcon", PropertyValue()), "MouseIcon"));
-  surface_.SetMousePointer(AsInteger(PropBag.ReadProperty("MousePointer", Number(0)), "MousePointer"));
-  m_CaptionGradientStart = AsColor(
-      PropBag.ReadProperty("CaptionGradientStart", Number(0xFFFFFF)), "CaptionGradientStart");
-  m_CaptionGradientEnds = AsColor(
-      PropBag.ReadProperty("CaptionGradientEnds", Number(0x404040)), "CaptionGradientEnds");
+  surface_.SetMousePointer(
+      AsInteger(PropBag.ReadProperty("MousePointer", Number(0)), "MousePointer"));
+  m_CaptionGradientStart = AsColor(PropBag.ReadProperty("CaptionGradientStart", Number(0xFFFFFF)),
+                                   "CaptionGradientStart");
+  m_CaptionGradientEnds =
+      AsColor(PropBag.ReadProperty("CaptionGradientEnds", Number(0x404040)), "CaptionGradientEnds");
   m_CaptionGradientchangeColor =
       AsBoolean(PropBag.ReadProperty("CaptionGradientchangeColor", Boolean(false)),
                 "CaptionGradientchangeColor");
   m_CaptionGradientTyp =
       AsLong(PropBag.ReadProperty("CaptionGradientTyp", Number(0)), "CaptionGradientTyp");
   surface_.SetEnabled(AsBoolean(PropBag.ReadProperty("Enabled", Boolean(true)), "Enabled"));
-  m_CaptionAligmend =
-      AsLong(PropBag.ReadProperty("CaptionAligmend", Number(0)), "CaptionAligmend");
+  m_CaptionAligmend = AsLong(PropBag.ReadProperty("CaptionAligmend", Number(0)), "CaptionAligmend");
   m_CaptionShadowed =
       AsBoolean(PropBag.ReadProperty("CaptionShadowed", Boolean(true)), "CaptionShadowed");
-  im.SetPicture(AsPicture(PropBag.ReadProperty("CaptionPicture", PropertyValue()), "CaptionPicture"));
+  im.SetPicture(
+      AsPicture(PropBag.ReadProperty("CaptionPicture", PropertyValue()), "CaptionPicture"));
   im.MouseIcon = surface_.MouseIcon();
   im.MousePointer = surface_.MousePointer();
   FitToContent();

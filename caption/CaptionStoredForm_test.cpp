@@ -62,12 +62,28 @@ TEST_F(CaptionTest, WriteThenReadGivesTheSameControl) {
   PropertyBag written;
   control.UserControl_WriteProperties(written);
 
-  const std::vector<std::string> table_order = {
-      "Caption", "Borders", "Transparent", "AutoSize", "Font", "BackColor", "CaptionINColor",
-      "CaptionOUTColor", "CaptionTransparent", "CaptionOutlined", "DisplayVertikal", "DisplayType",
-      "MouseIcon", "MousePointer", "CaptionGradientStart", "CaptionGradientEnds",
-      "CaptionGradientchangeColor", "CaptionGradientTyp", "Enabled", "CaptionAligmend",
-      "CaptionShadowed", "CaptionPicture"};
+  const std::vector<std::string> table_order = {"Caption",
+                                                "Borders",
+                                                "Transparent",
+                                                "AutoSize",
+                                                "Font",
+                                                "BackColor",
+                                                "CaptionINColor",
+                                                "CaptionOUTColor",
+                                                "CaptionTransparent",
+                                                "CaptionOutlined",
+                                                "DisplayVertikal",
+                                                "DisplayType",
+                                                "MouseIcon",
+                                                "MousePointer",
+                                                "CaptionGradientStart",
+                                                "CaptionGradientEnds",
+                                                "CaptionGradientchangeColor",
+                                                "CaptionGradientTyp",
+                                                "Enabled",
+                                                "CaptionAligmend",
+                                                "CaptionShadowed",
+                                                "CaptionPicture"};
   std::vector<std::string> keys;
   for (const auto& e : written.entries()) keys.push_back(e.first);
   EXPECT_EQ(keys, table_order);

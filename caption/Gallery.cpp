@@ -123,8 +123,8 @@ void Draw(Sheet& sheet) {
 
   y += 76;
   sheet.Label(12, y, "Tipos de presentación (DisplayType 0 a 3, 5)", true);
-  const char* type_names[] = {"0: una línea", "1: invertida", "2: vertical", "3: vertical invertida",
-                              "5: solo fondo"};
+  const char* type_names[] = {"0: una línea", "1: invertida", "2: vertical",
+                              "3: vertical invertida", "5: solo fondo"};
   const int types[] = {0, 1, 2, 3, 5};
   for (int i = 0; i < 5; ++i) {
     sheet.Label(12 + i * 196, y + 20, type_names[i]);
@@ -159,8 +159,10 @@ void Draw(Sheet& sheet) {
     const char* name;
     bool outlined, shadowed, enabled;
   };
-  const Look looks[] = {{"Contorno y sombra", true, true, true}, {"Solo contorno", true, false, true},
-                        {"Solo sombra", false, true, true},     {"Sin efectos", false, false, true},
+  const Look looks[] = {{"Contorno y sombra", true, true, true},
+                        {"Solo contorno", true, false, true},
+                        {"Solo sombra", false, true, true},
+                        {"Sin efectos", false, false, true},
                         {"Deshabilitado", true, true, false}};
   for (int i = 0; i < 5; ++i) {
     sheet.Place(12 + i * 196, y + 22, 186, 44, [&](Caption& c) {

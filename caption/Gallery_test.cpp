@@ -11,7 +11,8 @@
 namespace {
 
 int RunGallery(const std::string& args) {
-  const int status = std::system((std::string(CAPTION_GALLERY) + " " + args + " 2>/dev/null").c_str());
+  const int status =
+      std::system((std::string(CAPTION_GALLERY) + " " + args + " 2>/dev/null").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -18,7 +18,8 @@ constexpr double kMaxFontSize = 2048;
 
 void AppendHex(std::string& out, uint32_t v, int digits) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kDigits[(v >> shift) & 0xF]);
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+    out.push_back(kDigits[(v >> shift) & 0xF]);
 }
 
 std::string Quote(std::u16string_view text) {
@@ -26,7 +27,8 @@ std::string Quote(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t u = text[i];
     const bool high = u >= 0xD800 && u <= 0xDBFF;
-    const bool paired = high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    const bool paired =
+        high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
     if (paired) {
       out += ToUtf8(text.substr(i, 2));
       ++i;
@@ -113,7 +115,8 @@ class Reader {
         Fail("se esperaba \"Begin Clase Nombre\"");
       }
       for (const auto& other : controls) {
-        if (EqualsIgnoringCase(other.name, control.name)) Fail("el control \"" + control.name + "\" está repetido");
+        if (EqualsIgnoringCase(other.name, control.name))
+          Fail("el control \"" + control.name + "\" está repetido");
       }
       control.bag = ReadEntries(true);
       controls.push_back(std::move(control));
@@ -134,7 +137,8 @@ class Reader {
       if (until_end && IsKeyword(first, "End") && Trim(rest).empty()) return bag;
       if (IsKeyword(first, "BeginProperty")) {
         const std::string key(Word(rest));
-        if (key.empty() || !IsName(key) || !Trim(rest).empty()) Fail("se esperaba \"BeginProperty Nombre\"");
+        if (key.empty() || !IsName(key) || !Trim(rest).empty())
+          Fail("se esperaba \"BeginProperty Nombre\"");
         AddOnce(bag, key, ReadFont());
         continue;
       }
@@ -149,13 +153,14 @@ class Reader {
   }
 
   [[noreturn]] void Fail(const std::string& why) const {
-    throw Error(ErrorCode::kSyntax,
-                "Formato de propiedades no válido en la línea " + std::to_string(line_no_) + ": " + why + ".");
+    throw Error(ErrorCode::kSyntax, "Formato de propiedades no válido en la línea " +
+                                        std::to_string(line_no_) + ": " + why + ".");
   }
 
   static std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+      s.remove_suffix(1);
     return s;
   }
 
@@ -248,11 +253,21 @@ class Reader {
       flush(i);
       if (++i >= s.size()) Fail("escape incompleto");
       switch (s[i]) {
-        case '"': out += u'"'; break;
-        case '\\': out += u'\\'; break;
-        case 'n': out += u'\n'; break;
-        case 'r': out += u'\r'; break;
-        case 't': out += u'\t'; break;
+        case '"':
+          out += u'"';
+          break;
+        case '\\':
+          out += u'\\';
+          break;
+        case 'n':
+          out += u'\n';
+          break;
+        case 'r':
+          out += u'\r';
+          break;
+        case 't':
+          out += u'\t';
+          break;
         case 'u': {
           if (i + 4 >= s.size()) Fail("escape \\u incompleto");
           uint32_t unit = 0;
@@ -263,7 +278,8 @@ class Reader {
           i += 4;
           break;
         }
-        default: Fail("escape desconocido");
+        default:
+          Fail("escape desconocido");
       }
       run = i + 1;
     }
@@ -297,15 +313,20 @@ class Reader {
       for (size_t k = 0; k < 8; ++k) {
         const char16_t c = hex[i * 8 + k];
         uint32_t d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else Fail("píxel no hexadecimal");
+        if (c >= '0' && c <= '9')
+          d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+          d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+          d = c - 'a' + 10;
+        else
+          Fail("píxel no hexadecimal");
         v = (v << 4) | d;
       }
       pixels[i] = v;
     }
-    return MakePicture(static_cast<int32_t>(width), static_cast<int32_t>(height), std::move(pixels));
+    return MakePicture(static_cast<int32_t>(width), static_cast<int32_t>(height),
+                       std::move(pixels));
   }
 
   PropertyValue ParseValue(std::string_view s) const {
@@ -352,10 +373,14 @@ class Reader {
       } else {
         bool b = false;
         if (!ParseBoolean(value, b)) Fail("se esperaba True o False");
-        if (IsKeyword(key, "Italic")) font.Italic = b;
-        else if (IsKeyword(key, "Underline")) font.Underline = b;
-        else if (IsKeyword(key, "Strikethrough")) font.Strikethrough = b;
-        else Fail("campo de fuente desconocido");
+        if (IsKeyword(key, "Italic"))
+          font.Italic = b;
+        else if (IsKeyword(key, "Underline"))
+          font.Underline = b;
+        else if (IsKeyword(key, "Strikethrough"))
+          font.Strikethrough = b;
+        else
+          Fail("campo de fuente desconocido");
       }
     }
     line_no_ = *open_line;

@@ -31,7 +31,8 @@ TEST(PropertyBagText, EveryKindOfValueSurvivesTheTextForm) {
   for (size_t i = 0; i < bag.entries().size(); ++i) {
     EXPECT_EQ(read.entries()[i].first, bag.entries()[i].first);
     EXPECT_TRUE(SameValue(read.entries()[i].second, bag.entries()[i].second))
-        << bag.entries()[i].first << "\n" << text;
+        << bag.entries()[i].first << "\n"
+        << text;
   }
   EXPECT_EQ(ToText(read), text);
   EXPECT_NE(text.find("BackColor = 2147483663\n"), std::string::npos) << text;
@@ -60,15 +61,15 @@ TEST(PropertyBagText, MalformedFormsFailWithTheirLine) {
   };
   const Case cases[] = {
       {"Caption = \"open", 1},
-      {"Borders = 1\nBorders = 2", 2},           // repeated key
-      {"Borders = 99999999999999999999", 1},     // beyond 64 bits
+      {"Borders = 1\nBorders = 2", 2},        // repeated key
+      {"Borders = 99999999999999999999", 1},  // beyond 64 bits
       {"Borders = 1x", 1},
       {"= 1", 1},
       {"Caption \"x\"", 1},
       {"Caption = \"x\" y", 1},
       {"Caption = \"\\q\"", 1},
       {"Caption = \"\\u12\"", 1},
-      {"Pic = Picture 2 2 \"FF\"", 1},            // pixels do not match the size
+      {"Pic = Picture 2 2 \"FF\"", 1},  // pixels do not match the size
       {"Pic = Picture 5000 1 \"\"", 1},
       {"Pic = Picture 1 1 \"GGGGGGGG\"", 1},
       {"\nBeginProperty Font\n Name = \"A\"\n", 2},  // no EndProperty

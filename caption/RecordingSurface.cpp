@@ -10,13 +10,16 @@ void RecordingSurface::Cls() {
 }
 
 void RecordingSurface::Line(float x1, float y1, float x2, float y2, Color color) {
-  ops_.push_back({.kind = SurfaceOp::Kind::kLine, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2,
-                  .color = color});
+  ops_.push_back(
+      {.kind = SurfaceOp::Kind::kLine, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2, .color = color});
 }
 
 void RecordingSurface::Print(std::u16string_view text) {
-  ops_.push_back({.kind = SurfaceOp::Kind::kPrint, .x1 = CurrentX(), .y1 = CurrentY(),
-                  .color = ForeColor(), .text = std::u16string(text)});
+  ops_.push_back({.kind = SurfaceOp::Kind::kPrint,
+                  .x1 = CurrentX(),
+                  .y1 = CurrentY(),
+                  .color = ForeColor(),
+                  .text = std::u16string(text)});
   SetTwipsXY(0, TwipsY() + line_height_);
 }
 
@@ -33,8 +36,12 @@ float RecordingSurface::TextHeight(std::u16string_view) { return line_height_ / 
 
 void RecordingSurface::PaintPicture(const StdPicture& picture, float x, float y, float width,
                                     float height) {
-  ops_.push_back({.kind = SurfaceOp::Kind::kPaintPicture, .x1 = x, .y1 = y, .x2 = width,
-                  .y2 = height, .handle = picture.Handle});
+  ops_.push_back({.kind = SurfaceOp::Kind::kPaintPicture,
+                  .x1 = x,
+                  .y1 = y,
+                  .x2 = width,
+                  .y2 = height,
+                  .handle = picture.Handle});
 }
 
 void RecordingSurface::SetScaleMode(int16_t mode) {
@@ -62,7 +69,8 @@ PicturePtr RecordingSurface::Image() {
   // The snapshot has the surface's size but no pixels: what it shows is the recorded operations
   // before it.
   auto picture = MakePicture(0, 0, {});
-  ops_.push_back({.kind = SurfaceOp::Kind::kImage, .value = static_cast<int32_t>(ops_.size()),
+  ops_.push_back({.kind = SurfaceOp::Kind::kImage,
+                  .value = static_cast<int32_t>(ops_.size()),
                   .handle = picture->Handle});
   return picture;
 }

@@ -20,10 +20,10 @@ struct SurfaceOp {
     kScaleMode,     // value
     kSize,          // x2 (width), y2 (height), in twips
     kRefresh,
-    kBackStyle,     // value
-    kMaskColor,     // color
-    kMaskPicture,   // handle (0 for none)
-    kImage,         // handle of the snapshot; value: number of operations before it
+    kBackStyle,    // value
+    kMaskColor,    // color
+    kMaskPicture,  // handle (0 for none)
+    kImage,        // handle of the snapshot; value: number of operations before it
   };
   Kind kind = Kind::kCls;
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -14,9 +14,11 @@ TEST(Utf, ConvertsBothWays) {
 }
 
 TEST(Utf, MalformedInputBecomesReplacementCharacters) {
-  EXPECT_EQ(ToUtf16("\xFF" "a"), u"\uFFFDa");
-  EXPECT_EQ(ToUtf16("\xC3"), u"\uFFFD");                  // cut short
-  EXPECT_EQ(ToUtf16("\xC0\x80"), u"\uFFFD\uFFFD");        // overlong
+  EXPECT_EQ(ToUtf16("\xFF"
+                    "a"),
+            u"\uFFFDa");
+  EXPECT_EQ(ToUtf16("\xC3"), u"\uFFFD");                      // cut short
+  EXPECT_EQ(ToUtf16("\xC0\x80"), u"\uFFFD\uFFFD");            // overlong
   EXPECT_EQ(ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate
   EXPECT_EQ(ToUtf8(std::u16string(1, char16_t{0xDC00})), "\xEF\xBF\xBD");
 }

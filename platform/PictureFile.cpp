@@ -23,12 +23,13 @@ static_assert(SDL_BYTEORDER == SDL_LIL_ENDIAN, "pixels are laid out for little-e
 caption::PicturePtr LoadPicture(const std::filesystem::path& path) {
   SurfacePtr loaded(IMG_Load(path.c_str()));
   if (!loaded) {
-    throw std::runtime_error("No se pudo leer la imagen \"" + path.string() + "\": " + IMG_GetError());
+    throw std::runtime_error("No se pudo leer la imagen \"" + path.string() +
+                             "\": " + IMG_GetError());
   }
   SurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
   if (!rgba) {
-    throw std::runtime_error("No se pudo convertir la imagen \"" + path.string() + "\": " +
-                             SDL_GetError());
+    throw std::runtime_error("No se pudo convertir la imagen \"" + path.string() +
+                             "\": " + SDL_GetError());
   }
   const int w = rgba->w;
   const int h = rgba->h;
@@ -54,8 +55,8 @@ void SavePng(const caption::StdPicture& picture, const std::filesystem::path& pa
       const_cast<uint32_t*>(picture.Pixels.data()), picture.Width, picture.Height, 32,
       picture.Width * 4, SDL_PIXELFORMAT_RGBA32));
   if (!surface || IMG_SavePNG(surface.get(), path.c_str()) != 0) {
-    throw std::runtime_error("No se pudo guardar la imagen \"" + path.string() + "\": " +
-                             SDL_GetError());
+    throw std::runtime_error("No se pudo guardar la imagen \"" + path.string() +
+                             "\": " + SDL_GetError());
   }
 }
 

@@ -97,14 +97,16 @@ void RasterSurface::Line(float x1, float y1, float x2, float y2, caption::Color 
     if (ay < 0 || ay >= height_px_) return;
     const int64_t from = std::max<int64_t>(std::min(ax, bx), 0);
     const int64_t to = std::min<int64_t>(std::max(ax, bx), width_px_ - 1);
-    for (int64_t x = from; x <= to; ++x) Plot(static_cast<int32_t>(x), static_cast<int32_t>(ay), pixel);
+    for (int64_t x = from; x <= to; ++x)
+      Plot(static_cast<int32_t>(x), static_cast<int32_t>(ay), pixel);
     return;
   }
   if (ax == bx) {
     if (ax < 0 || ax >= width_px_) return;
     const int64_t from = std::max<int64_t>(std::min(ay, by), 0);
     const int64_t to = std::min<int64_t>(std::max(ay, by), height_px_ - 1);
-    for (int64_t y = from; y <= to; ++y) Plot(static_cast<int32_t>(ax), static_cast<int32_t>(y), pixel);
+    for (int64_t y = from; y <= to; ++y)
+      Plot(static_cast<int32_t>(ax), static_cast<int32_t>(y), pixel);
     return;
   }
   // Any other line: clipped to the surface first (Liang-Barsky), then Bresenham, so that ends
@@ -125,7 +127,8 @@ void RasterSurface::Line(float x1, float y1, float x2, float y2, caption::Color 
     return true;
   };
   if (!clip(-ddx, static_cast<double>(ax)) || !clip(ddx, static_cast<double>(width_px_ - 1 - ax)) ||
-      !clip(-ddy, static_cast<double>(ay)) || !clip(ddy, static_cast<double>(height_px_ - 1 - ay))) {
+      !clip(-ddy, static_cast<double>(ay)) ||
+      !clip(ddy, static_cast<double>(height_px_ - 1 - ay))) {
     return;
   }
   const int64_t cx1 = std::llround(static_cast<double>(ax) + t1 * ddx);
@@ -219,7 +222,8 @@ void RasterSurface::Print(std::u16string_view text) {
       for (int x = 0; x < glyphs->w; ++x) {
         if (rows[static_cast<ptrdiff_t>(y) * glyphs->pitch + x] != 0) {
           const int64_t px = int64_t{left} + x;
-          if (px >= 0 && px < width_px_) Plot(static_cast<int32_t>(px), static_cast<int32_t>(py), pixel);
+          if (px >= 0 && px < width_px_)
+            Plot(static_cast<int32_t>(px), static_cast<int32_t>(py), pixel);
         }
       }
     }
@@ -231,7 +235,8 @@ void RasterSurface::Print(std::u16string_view text) {
 void RasterSurface::PaintPicture(const caption::StdPicture& picture, float x, float y, float width,
                                  float height) {
   if (picture.Width <= 0 || picture.Height <= 0 ||
-      picture.Pixels.size() != static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height)) {
+      picture.Pixels.size() !=
+          static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height)) {
     return;
   }
   const int64_t left = PixelOf(x), top = PixelOf(y);
@@ -272,13 +277,14 @@ void RasterSurface::Refresh() {
 }
 
 void RasterSurface::ComposeOnto(caption::StdPicture& window, int32_t left, int32_t top) const {
-  if (window.Pixels.size() != static_cast<size_t>(window.Width) * static_cast<size_t>(window.Height)) {
+  if (window.Pixels.size() !=
+      static_cast<size_t>(window.Width) * static_cast<size_t>(window.Height)) {
     return;
   }
   const bool see_through = BackStyle() == caption::kBackStyleTransparent;
   const caption::PicturePtr mask = MaskPicture();
   if (see_through && (!mask || mask->Pixels.size() != static_cast<size_t>(mask->Width) *
-                                                        static_cast<size_t>(mask->Height))) {
+                                                          static_cast<size_t>(mask->Height))) {
     return;
   }
   const uint32_t mask_rgb = ToPixel(MaskColor()) & 0x00FFFFFFu;

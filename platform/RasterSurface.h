@@ -60,7 +60,9 @@ class RasterSurface : public caption::SurfaceBase {
   // Writes the surface as a PNG file; throws std::runtime_error on failure.
   void SavePng(const std::filesystem::path& path) const;
 
-  void SetRefreshListener(std::function<void()> listener) { refresh_listener_ = std::move(listener); }
+  void SetRefreshListener(std::function<void()> listener) {
+    refresh_listener_ = std::move(listener);
+  }
 
   // The largest side, in pixels, that Size accepts (a control is far smaller; this keeps a
   // bad size from taking all memory).

@@ -59,7 +59,8 @@ TEST_P(BorderPngTest, PixelsOnTheLinesHaveTheStyleColours) {
     const int my = std::min((px(line.y1) + px(line.y2)) / 2, 39);
     uint32_t expected = 0;
     for (const auto& l : lines) {
-      const bool covers = mx >= std::min(px(l.x1), px(l.x2)) && mx <= std::max(px(l.x1), px(l.x2)) &&
+      const bool covers = mx >= std::min(px(l.x1), px(l.x2)) &&
+                          mx <= std::max(px(l.x1), px(l.x2)) &&
                           my >= std::min(px(l.y1), px(l.y2)) && my <= std::max(px(l.y1), px(l.y2));
       if (covers) expected = ToPixel(l.color);
     }
@@ -96,8 +97,8 @@ TEST(RasterSurface, GradientLinesArePixelRows) {
   control.LetCaptionGradientStart(0xFFFFFF);
   control.LetCaptionGradientEnds(0);
   control.LetCaptionGradientTyp(2);
-  EXPECT_EQ(surface.PixelAt(10, 0), 0xFFFFFFFFu);  // y = 1 twip
-  EXPECT_EQ(surface.PixelAt(10, 1), 0xFFF8F8F8u);  // y = 16
+  EXPECT_EQ(surface.PixelAt(10, 0), 0xFFFFFFFFu);   // y = 1 twip
+  EXPECT_EQ(surface.PixelAt(10, 1), 0xFFF8F8F8u);   // y = 16
   EXPECT_EQ(surface.PixelAt(10, 39), 0xFF060606u);  // y = 586
 }
 
@@ -148,7 +149,7 @@ TEST(RasterSurface, PaintPictureScalesAndBlends) {
   surface.Cls();
   const auto picture = caption::MakePicture(
       2, 2, {0xFF0000FFu, 0xFF00FF00u, 0x80FFFFFFu, 0x00FFFFFFu});  // red, green, half white, clear
-  surface.PaintPicture(*picture, 15, 15, 60, 60);  // at pixel (1, 1), 4 × 4
+  surface.PaintPicture(*picture, 15, 15, 60, 60);                   // at pixel (1, 1), 4 × 4
   EXPECT_EQ(surface.PixelAt(0, 0), 0xFF000000u);
   EXPECT_EQ(surface.PixelAt(1, 1), 0xFF0000FFu);
   EXPECT_EQ(surface.PixelAt(2, 2), 0xFF0000FFu);
@@ -228,7 +229,7 @@ class DrawnCaption : public ::testing::Test {
 };
 
 TEST_F(DrawnCaption, OutlineSurroundsTheFillOfALargeLetter) {
-  control.LetCaptionINColor(RGB(0, 0, 255));  // blue fill
+  control.LetCaptionINColor(RGB(0, 0, 255));   // blue fill
   control.LetCaptionOUTColor(RGB(255, 0, 0));  // red outline
   control.LetCaptionOutlined(true);
   const auto fill = PixelsOf(kBlue);
@@ -284,7 +285,8 @@ TEST_F(DrawnCaption, SeeThroughLettersShowTheWindowBehind) {
   const int w = surface.pixel_width();
   for (size_t i : fill) {
     const int x = static_cast<int>(i) % w + 10, y = static_cast<int>(i) / w + 10;
-    ASSERT_EQ(PixelOf(window, x, y), PixelOf(behind, x, y)) << "inside of the letter " << x << "," << y;
+    ASSERT_EQ(PixelOf(window, x, y), PixelOf(behind, x, y))
+        << "inside of the letter " << x << "," << y;
   }
   size_t shown = 0;
   for (int y = 0; y < surface.pixel_height(); ++y) {
