@@ -1,0 +1,504 @@
+// SIMD forms of the terrain passes for x86-64: SSE2 (always there), AVX2 and AVX-512BW (chosen
+// at run time).
+// Each gives the same bits as the scalar form; the tails that do not fill a vector run the scalar
+// form itself. No -march flag is needed: wider code is confined to functions marked for it.
+#include <array>
+#include <cstring>
+#include <span>
+
+#include "engine/terrain/TerrenoKernels.h"
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <immintrin.h>
+#define ORVANE3_TERRENO_X86 1
+#endif
+
+namespace orvane3::terreno {
+
+#ifdef ORVANE3_TERRENO_X86
+namespace {
+
+#define AVX2 __attribute__((target("avx2")))
+
+// Colour arithmetic works on 16-bit lanes: a colour's even bytes (blue, red) masked in place, its
+// odd bytes (green, alpha) shifted down. c*I + t*(255-I) equals t*255 + (c-t)*I, and since the
+// true value is below 65536 the wrapping 16-bit form gives it exactly.
+
+inline void Guardar32(void* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
+
+// ---- SSE2 ----
+
+struct TintaSse2 {
+  __m128i par, impar, par255, impar255;
+  TintaSse2(uint8_t r, uint8_t g, uint8_t b) {
+    par = _mm_set1_epi32(static_cast<int32_t>(b | (uint32_t{r} << 16)));
+    impar = _mm_set1_epi32(g);
+    par255 = _mm_mullo_epi16(par, _mm_set1_epi16(255));
+    impar255 = _mm_mullo_epi16(impar, _mm_set1_epi16(255));
+  }
+};
+
+// Four colours; i32 holds each colour's intensity in both of its 16-bit halves.
+inline __m128i MezclaSse2(__m128i c, __m128i i32, const TintaSse2& t) {
+  const __m128i bajos = _mm_set1_epi16(0x00FF);
+  const __m128i altos = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
+  const __m128i ce = _mm_and_si128(c, bajos);
+  const __m128i co = _mm_srli_epi16(c, 8);
+  const __m128i re =
+      _mm_srli_epi16(_mm_add_epi16(t.par255, _mm_mullo_epi16(_mm_sub_epi16(ce, t.par), i32)), 8);
+  const __m128i ro =
+      _mm_and_si128(_mm_add_epi16(t.impar255, _mm_mullo_epi16(_mm_sub_epi16(co, t.impar), i32)), altos);
+  return _mm_or_si128(re, ro);
+}
+
+template <bool kOpaco>
+void MezclarSse2Con(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, size_t n,
+                    uint8_t r, uint8_t g, uint8_t b) {
+  const TintaSse2 tinta(r, g, b);
+  const __m128i alfa = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  const __m128i cero = _mm_setzero_si128();
+  size_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m128i i8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(intensidad + k));
+    const __m128i i16[2] = {_mm_unpacklo_epi8(i8, cero), _mm_unpackhi_epi8(i8, cero)};
+    for (size_t q = 0; q < 4; ++q) {
+      const __m128i ih = i16[q / 2];
+      const __m128i i32 = (q % 2) ? _mm_unpackhi_epi16(ih, ih) : _mm_unpacklo_epi16(ih, ih);
+      auto* d = reinterpret_cast<__m128i*>(dst + 4 * (k + 4 * q));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * (k + 4 * q)));
+      const __m128i mezcla = MezclaSse2(c, i32, tinta);
+      if constexpr (kOpaco) {
+        _mm_storeu_si128(d, _mm_or_si128(mezcla, alfa));
+      } else {
+        const __m128i viejo = _mm_and_si128(_mm_loadu_si128(d), alfa);
+        _mm_storeu_si128(d, _mm_or_si128(_mm_andnot_si128(alfa, mezcla), viejo));
+      }
+    }
+  }
+  Escalar().Mezclar(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b, kOpaco);
+}
+
+void MezclarSse2(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, size_t n, uint8_t r,
+                 uint8_t g, uint8_t b, bool opaco) {
+  if (opaco) {
+    MezclarSse2Con<true>(dst, src, intensidad, n, r, g, b);
+  } else {
+    MezclarSse2Con<false>(dst, src, intensidad, n, r, g, b);
+  }
+}
+
+// Four colours; f32 holds each colour's factor 255 - s in both of its 16-bit halves.
+inline __m128i OscureceSse2(__m128i c, __m128i f32) {
+  const __m128i bajos = _mm_set1_epi16(0x00FF);
+  const __m128i altos = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
+  const __m128i re = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(c, bajos), f32), 8);
+  const __m128i ro = _mm_and_si128(_mm_mullo_epi16(_mm_srli_epi16(c, 8), f32), altos);
+  return _mm_or_si128(re, ro);
+}
+
+void OscurecerSse2(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas, size_t n) {
+  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i cero = _mm_setzero_si128();
+  const __m128i c255 = _mm_set1_epi16(255);
+  size_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m128i s8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sombra + k));
+    const __m128i f16[2] = {_mm_sub_epi16(c255, _mm_unpacklo_epi8(s8, cero)),
+                            _mm_sub_epi16(c255, _mm_unpackhi_epi8(s8, cero))};
+    __m128i m16[2] = {rgb, rgb};
+    if (alturas != nullptr) {
+      for (size_t h = 0; h < 2; ++h) {
+        m16[h] = _mm_cmpgt_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(alturas + k + 8 * h)), cero);
+      }
+    }
+    for (size_t q = 0; q < 4; ++q) {
+      const __m128i fh = f16[q / 2];
+      const __m128i f32 = (q % 2) ? _mm_unpackhi_epi16(fh, fh) : _mm_unpacklo_epi16(fh, fh);
+      __m128i m = rgb;
+      if (alturas != nullptr) {
+        const __m128i mh = m16[q / 2];
+        m = _mm_and_si128(rgb, (q % 2) ? _mm_unpackhi_epi16(mh, mh) : _mm_unpacklo_epi16(mh, mh));
+      }
+      auto* p = reinterpret_cast<__m128i*>(colores + 4 * (k + 4 * q));
+      const __m128i c = _mm_loadu_si128(p);
+      _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(m, OscureceSse2(c, f32)), _mm_andnot_si128(m, c)));
+    }
+  }
+  Escalar().Oscurecer(colores + 4 * k, sombra + k, alturas == nullptr ? nullptr : alturas + k,
+                      n - k);
+}
+
+// Four qvVECTOR records (48 bytes) split into their x, y and z lanes, and back.
+inline void SepararXyz(const float* p, __m128& x, __m128& y, __m128& z) {
+  const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4), c = _mm_loadu_ps(p + 8);
+  const __m128 bc = _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 0, 3, 2));   // b2 b3 c0 c1
+  const __m128 ab = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 2, 1));   // a1 a2 b0 b1
+  const __m128 bc2 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3));  // b3 b3 c2 c2
+  x = _mm_shuffle_ps(a, bc, _MM_SHUFFLE(3, 0, 3, 0));
+  y = _mm_shuffle_ps(ab, bc2, _MM_SHUFFLE(2, 0, 2, 0));
+  z = _mm_shuffle_ps(ab, c, _MM_SHUFFLE(3, 0, 3, 1));
+}
+
+inline void JuntarXyz(float* p, __m128 x, __m128 y, __m128 z) {
+  const __m128 xy01 = _mm_unpacklo_ps(x, y);                          // x0 y0 x1 y1
+  const __m128 zx = _mm_shuffle_ps(z, x, _MM_SHUFFLE(1, 1, 0, 0));    // z0 z0 x1 x1
+  const __m128 yz01 = _mm_unpacklo_ps(y, z);                          // y0 z0 y1 z1
+  const __m128 xy23 = _mm_unpackhi_ps(x, y);                          // x2 y2 x3 y3
+  const __m128 zx2 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(3, 3, 2, 2));   // z2 z2 x3 x3
+  const __m128 yz23 = _mm_unpackhi_ps(y, z);                          // y2 z2 y3 z3
+  _mm_storeu_ps(p, _mm_shuffle_ps(xy01, zx, _MM_SHUFFLE(2, 0, 1, 0)));
+  _mm_storeu_ps(p + 4, _mm_shuffle_ps(yz01, xy23, _MM_SHUFFLE(1, 0, 3, 2)));
+  _mm_storeu_ps(p + 8, _mm_shuffle_ps(zx2, yz23, _MM_SHUFFLE(3, 2, 2, 0)));
+}
+
+// Four shadow bytes from four clamped dots, each rounded to single before the scaling by 127.
+inline uint32_t BytesDeSombra(__m128i lo, __m128i hi) {
+  const __m128i i32 = _mm_unpacklo_epi64(lo, hi);
+  const __m128i i16 = _mm_packs_epi32(i32, i32);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16)));
+}
+
+inline __m128i SombraDePd(__m128d dot) {
+  // max/min return their second operand for NaN, so NaN becomes 0 as in the scalar form.
+  const __m128d limitado =
+      _mm_min_pd(_mm_max_pd(dot, _mm_setzero_pd()), _mm_set1_pd(2.0));
+  const __m128d guardado = _mm_cvtps_pd(_mm_cvtpd_ps(limitado));
+  return _mm_cvttpd_epi32(_mm_mul_pd(guardado, _mm_set1_pd(127.0)));
+}
+
+inline __m128d DotPd(__m128 x, __m128 y, __m128 z, const qvVECTOR& sol) {
+  return _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(x), _mm_set1_pd(sol.x)),
+                               _mm_mul_pd(_mm_cvtps_pd(y), _mm_set1_pd(sol.y))),
+                    _mm_mul_pd(_mm_cvtps_pd(z), _mm_set1_pd(sol.z)));
+}
+
+void SombrasSse2(uint8_t* sombra, const qvVECTOR* normales, size_t n, qvVECTOR sol) {
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    __m128 x, y, z;
+    SepararXyz(&normales[k].x, x, y, z);
+    const __m128i lo = SombraDePd(DotPd(x, y, z, sol));
+    const __m128i hi = SombraDePd(DotPd(_mm_movehl_ps(x, x), _mm_movehl_ps(y, y),
+                                        _mm_movehl_ps(z, z), sol));
+    Guardar32(sombra + k, BytesDeSombra(lo, hi));
+  }
+  Escalar().Sombras(sombra + k, normales + k, n - k, sol);
+}
+
+// float(x^2 + y^2 + 1) with the squares and sums in double: the squared length of (x, y, -1).
+inline __m128 LargoCuadradoSse2(__m128 x, __m128 y) {
+  const __m128d uno = _mm_set1_pd(1.0);
+  const auto mitad = [&](__m128 xs, __m128 ys) {
+    const __m128d xd = _mm_cvtps_pd(xs), yd = _mm_cvtps_pd(ys);
+    return _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(_mm_mul_pd(xd, xd), _mm_mul_pd(yd, yd)), uno));
+  };
+  return _mm_movelh_ps(mitad(x, y), mitad(_mm_movehl_ps(x, x), _mm_movehl_ps(y, y)));
+}
+
+// The four corner heights of four AUDT records (20 bytes apart), one lane per record.
+inline void CargarAlturas(const AUDT* a, __m128& h0, __m128& h1, __m128& h2, __m128& h3) {
+  const float* p = a->hs;
+  h0 = _mm_loadu_ps(p);
+  h1 = _mm_loadu_ps(p + 5);
+  h2 = _mm_loadu_ps(p + 10);
+  h3 = _mm_loadu_ps(p + 15);
+  _MM_TRANSPOSE4_PS(h0, h1, h2, h3);
+}
+
+void NormalesSse2(qvVECTOR* normales, const AUDT* alturas, size_t n) {
+  static_assert(sizeof(AUDT) == 5 * sizeof(float) && sizeof(qvVECTOR) == 3 * sizeof(float));
+  const __m128 signo = _mm_set1_ps(-0.0f), menosUno = _mm_set1_ps(-1.0f), medio = _mm_set1_ps(0.5f);
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    __m128 h0, h1, h2, h3;
+    CargarAlturas(alturas + k, h0, h1, h2, h3);
+    // The z component is -1, so the squared length is at least 1 and never needs replacing.
+    const __m128 a = _mm_sub_ps(h0, h1), b = _mm_sub_ps(h2, h1);
+    const __m128 n1x = _mm_xor_ps(a, signo), n1y = _mm_sub_ps(b, a);
+    const __m128 l1 = _mm_sqrt_ps(LargoCuadradoSse2(n1x, n1y));
+    const __m128 c = _mm_sub_ps(h1, h3), d = _mm_sub_ps(h2, h3);
+    const __m128 n2x = _mm_xor_ps(d, signo), n2y = _mm_sub_ps(d, c);
+    const __m128 l2 = _mm_sqrt_ps(LargoCuadradoSse2(n2x, n2y));
+    const __m128 x = _mm_mul_ps(_mm_add_ps(_mm_div_ps(n1x, l1), _mm_div_ps(n2x, l2)), medio);
+    const __m128 y = _mm_mul_ps(_mm_add_ps(_mm_div_ps(n1y, l1), _mm_div_ps(n2y, l2)), medio);
+    const __m128 z =
+        _mm_mul_ps(_mm_add_ps(_mm_div_ps(menosUno, l1), _mm_div_ps(menosUno, l2)), medio);
+    JuntarXyz(&normales[k].x, x, y, z);
+  }
+  Escalar().Normales(normales + k, alturas + k, n - k);
+}
+
+constexpr Kernels kSse2{"sse2", MezclarSse2, OscurecerSse2, SombrasSse2, NormalesSse2};
+
+// ---- AVX2: eight colours or four records per step ----
+
+// Spreads eight bytes at p over eight 32-bit lanes, each byte into both 16-bit halves.
+AVX2 inline __m256i RepartirBytes(const uint8_t* p) {
+  int64_t ocho;
+  std::memcpy(&ocho, p, sizeof ocho);
+  const __m256i mascara = _mm256_setr_epi8(0, -1, 0, -1, 1, -1, 1, -1, 2, -1, 2, -1, 3, -1, 3, -1,
+                                           4, -1, 4, -1, 5, -1, 5, -1, 6, -1, 6, -1, 7, -1, 7, -1);
+  return _mm256_shuffle_epi8(_mm256_set1_epi64x(ocho), mascara);
+}
+
+template <bool kOpaco>
+AVX2 void MezclarAvx2Con(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad,
+                         size_t n, uint8_t r, uint8_t g, uint8_t b) {
+  const __m256i par = _mm256_set1_epi32(static_cast<int32_t>(b | (uint32_t{r} << 16)));
+  const __m256i impar = _mm256_set1_epi32(g);
+  const __m256i c255 = _mm256_set1_epi16(255);
+  const __m256i par255 = _mm256_mullo_epi16(par, c255), impar255 = _mm256_mullo_epi16(impar, c255);
+  const __m256i bajos = _mm256_set1_epi16(0x00FF);
+  const __m256i altos = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
+  const __m256i alfa = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  size_t k = 0;
+#pragma GCC unroll 4
+  for (; k + 8 <= n; k += 8) {
+    const __m256i i32 = RepartirBytes(intensidad + k);
+    auto* d = reinterpret_cast<__m256i*>(dst + 4 * k);
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * k));
+    const __m256i ce = _mm256_and_si256(c, bajos), co = _mm256_srli_epi16(c, 8);
+    const __m256i re = _mm256_srli_epi16(
+        _mm256_add_epi16(par255, _mm256_mullo_epi16(_mm256_sub_epi16(ce, par), i32)), 8);
+    const __m256i ro = _mm256_and_si256(
+        _mm256_add_epi16(impar255, _mm256_mullo_epi16(_mm256_sub_epi16(co, impar), i32)), altos);
+    const __m256i mezcla = _mm256_or_si256(re, ro);
+    if constexpr (kOpaco) {
+      _mm256_storeu_si256(d, _mm256_or_si256(mezcla, alfa));
+    } else {
+      const __m256i viejo = _mm256_and_si256(_mm256_loadu_si256(d), alfa);
+      _mm256_storeu_si256(d, _mm256_or_si256(_mm256_andnot_si256(alfa, mezcla), viejo));
+    }
+  }
+  Escalar().Mezclar(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b, kOpaco);
+}
+
+void MezclarAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, size_t n, uint8_t r,
+                 uint8_t g, uint8_t b, bool opaco) {
+  if (opaco) {
+    MezclarAvx2Con<true>(dst, src, intensidad, n, r, g, b);
+  } else {
+    MezclarAvx2Con<false>(dst, src, intensidad, n, r, g, b);
+  }
+}
+
+template <bool kConAlturas>
+AVX2 void OscurecerAvx2Con(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas,
+                           size_t n) {
+  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i c255 = _mm256_set1_epi16(255);
+  const __m256i bajos = _mm256_set1_epi16(0x00FF);
+  const __m256i altos = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
+  size_t k = 0;
+#pragma GCC unroll 4
+  for (; k + 8 <= n; k += 8) {
+    const __m256i f = _mm256_sub_epi16(c255, RepartirBytes(sombra + k));
+    __m256i m = rgb;
+    if constexpr (kConAlturas) {
+      const __m256i h = _mm256_cvtepi16_epi32(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(alturas + k)));
+      m = _mm256_and_si256(rgb, _mm256_cmpgt_epi32(h, _mm256_setzero_si256()));
+    }
+    auto* p = reinterpret_cast<__m256i*>(colores + 4 * k);
+    const __m256i c = _mm256_loadu_si256(p);
+    const __m256i re = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(c, bajos), f), 8);
+    const __m256i ro = _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(c, 8), f), altos);
+    const __m256i oscuro = _mm256_or_si256(re, ro);
+    _mm256_storeu_si256(p, _mm256_or_si256(_mm256_and_si256(m, oscuro), _mm256_andnot_si256(m, c)));
+  }
+  Escalar().Oscurecer(colores + 4 * k, sombra + k, kConAlturas ? alturas + k : nullptr, n - k);
+}
+
+void OscurecerAvx2(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas, size_t n) {
+  if (alturas != nullptr) {
+    OscurecerAvx2Con<true>(colores, sombra, alturas, n);
+  } else {
+    OscurecerAvx2Con<false>(colores, sombra, nullptr, n);
+  }
+}
+
+AVX2 void SombrasAvx2(uint8_t* sombra, const qvVECTOR* normales, size_t n, qvVECTOR sol) {
+  const __m256d sx = _mm256_set1_pd(sol.x), sy = _mm256_set1_pd(sol.y), sz = _mm256_set1_pd(sol.z);
+  const __m256d cero = _mm256_setzero_pd(), dos = _mm256_set1_pd(2.0), c127 = _mm256_set1_pd(127.0);
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    __m128 x, y, z;
+    SepararXyz(&normales[k].x, x, y, z);
+    const __m256d dot =
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(x), sx),
+                                    _mm256_mul_pd(_mm256_cvtps_pd(y), sy)),
+                      _mm256_mul_pd(_mm256_cvtps_pd(z), sz));
+    // max/min return their second operand for NaN, so NaN becomes 0 as in the scalar form.
+    const __m256d limitado = _mm256_min_pd(_mm256_max_pd(dot, cero), dos);
+    const __m256d guardado = _mm256_cvtps_pd(_mm256_cvtpd_ps(limitado));
+    const __m128i i32 = _mm256_cvttpd_epi32(_mm256_mul_pd(guardado, c127));
+    const __m128i i16 = _mm_packs_epi32(i32, i32);
+    Guardar32(sombra + k, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i16, i16))));
+  }
+  Escalar().Sombras(sombra + k, normales + k, n - k, sol);
+}
+
+AVX2 inline __m128 LargoCuadradoAvx2(__m128 x, __m128 y) {
+  const __m256d xd = _mm256_cvtps_pd(x), yd = _mm256_cvtps_pd(y);
+  return _mm256_cvtpd_ps(_mm256_add_pd(
+      _mm256_add_pd(_mm256_mul_pd(xd, xd), _mm256_mul_pd(yd, yd)), _mm256_set1_pd(1.0)));
+}
+
+AVX2 void NormalesAvx2(qvVECTOR* normales, const AUDT* alturas, size_t n) {
+  const __m128 signo = _mm_set1_ps(-0.0f), menosUno = _mm_set1_ps(-1.0f), medio = _mm_set1_ps(0.5f);
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    __m128 h0, h1, h2, h3;
+    CargarAlturas(alturas + k, h0, h1, h2, h3);
+    const __m128 a = _mm_sub_ps(h0, h1), b = _mm_sub_ps(h2, h1);
+    const __m128 n1x = _mm_xor_ps(a, signo), n1y = _mm_sub_ps(b, a);
+    const __m128 l1 = _mm_sqrt_ps(LargoCuadradoAvx2(n1x, n1y));
+    const __m128 c = _mm_sub_ps(h1, h3), d = _mm_sub_ps(h2, h3);
+    const __m128 n2x = _mm_xor_ps(d, signo), n2y = _mm_sub_ps(d, c);
+    const __m128 l2 = _mm_sqrt_ps(LargoCuadradoAvx2(n2x, n2y));
+    const __m128 x = _mm_mul_ps(_mm_add_ps(_mm_div_ps(n1x, l1), _mm_div_ps(n2x, l2)), medio);
+    const __m128 y = _mm_mul_ps(_mm_add_ps(_mm_div_ps(n1y, l1), _mm_div_ps(n2y, l2)), medio);
+    const __m128 z =
+        _mm_mul_ps(_mm_add_ps(_mm_div_ps(menosUno, l1), _mm_div_ps(menosUno, l2)), medio);
+    JuntarXyz(&normales[k].x, x, y, z);
+  }
+  Escalar().Normales(normales + k, alturas + k, n - k);
+}
+
+constexpr Kernels kAvx2{"avx2", MezclarAvx2, OscurecerAvx2, SombrasAvx2, NormalesAvx2};
+
+#undef AVX2
+
+// ---- AVX-512BW: sixteen colours per step. Masked byte stores leave alpha unwritten, so the
+// passes that keep alpha need not read the destination. ----
+
+#define AVX512 __attribute__((target("avx2,avx512f,avx512bw")))
+
+constexpr __mmask64 kRgb = 0x7777777777777777ull;  // bytes 0..2 of every colour
+
+// Spreads sixteen bytes at p over sixteen 32-bit lanes, each byte into both 16-bit halves.
+AVX512 inline __m512i RepartirBytes16(const uint8_t* p) {
+  alignas(64) static constexpr uint8_t kMascara[64] = {
+      0,  0x80, 0,  0x80, 1,  0x80, 1,  0x80, 2,  0x80, 2,  0x80, 3,  0x80, 3,  0x80,
+      4,  0x80, 4,  0x80, 5,  0x80, 5,  0x80, 6,  0x80, 6,  0x80, 7,  0x80, 7,  0x80,
+      8,  0x80, 8,  0x80, 9,  0x80, 9,  0x80, 10, 0x80, 10, 0x80, 11, 0x80, 11, 0x80,
+      12, 0x80, 12, 0x80, 13, 0x80, 13, 0x80, 14, 0x80, 14, 0x80, 15, 0x80, 15, 0x80};
+  // The zero-masked forms of these intrinsics: the plain ones trip a false uninitialised warning.
+  const __m512i bytes = _mm512_maskz_broadcast_i32x4(
+      0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  return _mm512_shuffle_epi8(bytes, _mm512_load_si512(kMascara));
+}
+
+// a | (b & c) in one instruction.
+AVX512 inline __m512i OrDeAnd(__m512i a, __m512i b, __m512i c) {
+  return _mm512_ternarylogic_epi32(a, b, c, 0xF8);
+}
+
+template <bool kOpaco>
+AVX512 void MezclarAvx512Con(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad,
+                             size_t n, uint8_t r, uint8_t g, uint8_t b) {
+  const __m512i par = _mm512_set1_epi32(static_cast<int32_t>(b | (uint32_t{r} << 16)));
+  const __m512i impar = _mm512_set1_epi32(g);
+  const __m512i c255 = _mm512_set1_epi16(255);
+  const __m512i par255 = _mm512_mullo_epi16(par, c255), impar255 = _mm512_mullo_epi16(impar, c255);
+  const __m512i bajos = _mm512_set1_epi16(0x00FF);
+  const __m512i altos = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
+  const __m512i alfa = _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  size_t k = 0;
+#pragma GCC unroll 4
+  for (; k + 16 <= n; k += 16) {
+    const __m512i i32 = RepartirBytes16(intensidad + k);
+    const __m512i c = _mm512_loadu_si512(src + 4 * k);
+    const __m512i ce = _mm512_and_si512(c, bajos), co = _mm512_srli_epi16(c, 8);
+    const __m512i re = _mm512_srli_epi16(
+        _mm512_add_epi16(par255, _mm512_mullo_epi16(_mm512_sub_epi16(ce, par), i32)), 8);
+    const __m512i ro =
+        _mm512_add_epi16(impar255, _mm512_mullo_epi16(_mm512_sub_epi16(co, impar), i32));
+    const __m512i mezcla = OrDeAnd(re, ro, altos);
+    if constexpr (kOpaco) {
+      _mm512_storeu_si512(dst + 4 * k, _mm512_or_si512(mezcla, alfa));
+    } else {
+      _mm512_mask_storeu_epi8(dst + 4 * k, kRgb, mezcla);
+    }
+  }
+  Escalar().Mezclar(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b, kOpaco);
+}
+
+void MezclarAvx512(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, size_t n,
+                   uint8_t r, uint8_t g, uint8_t b, bool opaco) {
+  if (opaco) {
+    MezclarAvx512Con<true>(dst, src, intensidad, n, r, g, b);
+  } else {
+    MezclarAvx512Con<false>(dst, src, intensidad, n, r, g, b);
+  }
+}
+
+template <bool kConAlturas>
+AVX512 void OscurecerAvx512Con(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas,
+                               size_t n) {
+  const __m512i c255 = _mm512_set1_epi16(255);
+  const __m512i bajos = _mm512_set1_epi16(0x00FF);
+  const __m512i altos = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
+  size_t k = 0;
+#pragma GCC unroll 4
+  for (; k + 16 <= n; k += 16) {
+    const __m512i f = _mm512_sub_epi16(c255, RepartirBytes16(sombra + k));
+    uint8_t* p = colores + 4 * k;
+    const __m512i c = _mm512_loadu_si512(p);
+    const __m512i re = _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_and_si512(c, bajos), f), 8);
+    const __m512i ro = _mm512_mullo_epi16(_mm512_srli_epi16(c, 8), f);
+    __m512i oscuro = OrDeAnd(re, ro, altos);
+    if constexpr (kConAlturas) {
+      const __m512i h = _mm512_maskz_cvtepi16_epi32(
+          0xFFFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(alturas + k)));
+      oscuro = _mm512_mask_blend_epi32(_mm512_cmpgt_epi32_mask(h, _mm512_setzero_si512()), c,
+                                       oscuro);
+    }
+    _mm512_mask_storeu_epi8(p, kRgb, oscuro);
+  }
+  Escalar().Oscurecer(colores + 4 * k, sombra + k, kConAlturas ? alturas + k : nullptr, n - k);
+}
+
+void OscurecerAvx512(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas, size_t n) {
+  if (alturas != nullptr) {
+    OscurecerAvx512Con<true>(colores, sombra, alturas, n);
+  } else {
+    OscurecerAvx512Con<false>(colores, sombra, nullptr, n);
+  }
+}
+
+// The shadow and normal passes gain little from wider vectors (they are bound by the
+// double-precision steps); this form keeps the AVX2 ones.
+constexpr Kernels kAvx512{"avx512bw", MezclarAvx512, OscurecerAvx512, SombrasAvx2, NormalesAvx2};
+
+#undef AVX512
+
+}  // namespace
+
+std::span<const Kernels* const> Acelerados() {
+  static const auto lista = [] {
+    struct Lista {
+      std::array<const Kernels*, 3> formas{};
+      size_t cantidad = 0;
+    } l;
+    l.formas[l.cantidad++] = &kSse2;
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+      l.formas[l.cantidad++] = &kAvx2;
+      if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+        l.formas[l.cantidad++] = &kAvx512;
+      }
+    }
+    return l;
+  }();
+  return {lista.formas.data(), lista.cantidad};
+}
+
+#else
+
+std::span<const Kernels* const> Acelerados() { return {}; }
+
+#endif
+
+}  // namespace orvane3::terreno

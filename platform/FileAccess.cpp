@@ -1,0 +1,149 @@
+#include "platform/FileAccess.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+// The reasons a user of the updater may meet, in Spanish; others keep the system's own text.
+std::string Reason(int code) {
+  switch (code) {
+    case ENOENT: return "no existe";
+    case EACCES:
+    case EPERM: return "permiso denegado";
+    case ENOSPC: return "no queda espacio en el disco";
+    case EDQUOT: return "se ha agotado la cuota de disco";
+    case EIO: return "error de entrada/salida";
+    case EROFS: return "el sistema de archivos es de solo lectura";
+    case EISDIR: return "no es un archivo normal";
+    case ENOTDIR: return "una parte de la ruta no es una carpeta";
+    case EFBIG: return "el archivo sería demasiado grande";
+    case 0: return "el archivo termina antes de lo esperado";
+    default: return "error del sistema " + std::to_string(code) + " (" + std::strerror(code) + ")";
+  }
+}
+
+class PosixFile final : public File {
+ public:
+  PosixFile(std::filesystem::path path, int fd) : File(std::move(path)), fd_(fd) {}
+  ~PosixFile() override { ::close(fd_); }
+
+  size_t ReadAt(uint64_t offset, std::span<std::byte> out) override {
+    size_t done = 0;
+    while (done < out.size()) {
+      const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
+                                static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw MakeFileError("leer el archivo", path(), errno);
+      }
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    return done;
+  }
+
+  void WriteAt(uint64_t offset, std::span<const std::byte> data) override {
+    size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
+                                 static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw MakeFileError("escribir en el archivo", path(), errno);
+      }
+      done += static_cast<size_t>(n);
+    }
+  }
+
+  uint64_t Size() override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw MakeFileError("medir el archivo", path(), errno);
+    return static_cast<uint64_t>(st.st_size);
+  }
+
+  void Truncate(uint64_t size) override {
+    while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+      if (errno != EINTR) throw MakeFileError("recortar el archivo", path(), errno);
+    }
+  }
+
+  void Sync() override {
+    if (::fsync(fd_) != 0) throw MakeFileError("volcar al disco el archivo", path(), errno);
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixFileAccess final : public FileAccess {
+ public:
+  std::unique_ptr<File> Open(const std::filesystem::path& path, OpenMode mode) override {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+      case OpenMode::kRead: flags |= O_RDONLY; break;
+      case OpenMode::kReadWrite: flags |= O_RDWR; break;
+      case OpenMode::kReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
+      case OpenMode::kCreateTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    }
+    int fd;
+    do {
+      fd = ::open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw MakeFileError("abrir el archivo", path, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      throw MakeFileError("abrir el archivo", path, EISDIR);
+    }
+    return std::make_unique<PosixFile>(path, fd);
+  }
+
+  bool Exists(const std::filesystem::path& path) override {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+  }
+
+  void Remove(const std::filesystem::path& path) override {
+    if (::unlink(path.c_str()) != 0) throw MakeFileError("borrar el archivo", path, errno);
+  }
+
+  void SyncFolder(const std::filesystem::path& folder) override {
+    const std::filesystem::path name = folder.empty() ? "." : folder;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw MakeFileError("abrir la carpeta", name, errno);
+    const int rc = ::fsync(fd);
+    const int code = errno;
+    ::close(fd);
+    if (rc != 0) throw MakeFileError("volcar al disco la carpeta", name, code);
+  }
+};
+
+}  // namespace
+
+FileError MakeFileError(std::string_view action, const std::filesystem::path& path, int code) {
+  return FileError("no se pudo " + std::string(action) + " " + path.string() + ": " + Reason(code),
+                   code);
+}
+
+FileAccess& RealFileAccess() {
+  static PosixFileAccess access;
+  return access;
+}
+
+std::vector<std::byte> ReadAll(File& file) {
+  std::vector<std::byte> bytes(file.Size());
+  ReadExactlyAt(file, 0, bytes);
+  return bytes;
+}
+
+void ReadExactlyAt(File& file, uint64_t offset, std::span<std::byte> out) {
+  if (file.ReadAt(offset, out) != out.size()) throw MakeFileError("leer el archivo", file.path(), 0);
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#include "platform/TerminalMsgBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace platform {
+namespace {
+
+// Runs one box with `input` as the standard input; returns the answer and what was printed.
+std::pair<int32_t, std::string> ShowBox(int32_t style, const std::string& input) {
+  std::FILE* in = input.empty() ? std::fopen("/dev/null", "r")
+                                 : ::fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* out = ::open_memstream(&buffer, &size);
+  int32_t answer = TerminalMsgBox(out, in).Show("¿Desea\nseguir?", "Valdoria - Brisvel", style);
+  std::fclose(out);
+  std::fclose(in);
+  std::string printed(buffer, size);
+  std::free(buffer);
+  return {answer, printed};
+}
+
+TEST(TerminalMsgBox, YesNoBoxesReadOneLine) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"s\n", kMsgBoxYes}, {"Si\n", kMsgBoxYes}, {"yes\n", kMsgBoxYes}, {"Y", kMsgBoxYes},
+      {"n\n", kMsgBoxNo},  {"\n", kMsgBoxNo},    {"", kMsgBoxNo},       {" s\n", kMsgBoxNo},
+  };
+  for (auto [input, expected] : cases) {
+    auto [answer, printed] = ShowBox(kMsgBoxYesNo | kMsgBoxInformation, input);
+    EXPECT_EQ(answer, expected) << '"' << input << '"';
+    EXPECT_EQ(printed, "Valdoria - Brisvel\n¿Desea\nseguir?\n(S/N) ");
+  }
+}
+
+TEST(TerminalMsgBox, OkBoxesReadNothing) {
+  auto [answer, printed] = ShowBox(kMsgBoxInformation, "s\n");
+  EXPECT_EQ(answer, kMsgBoxOk);
+  EXPECT_EQ(printed, "Valdoria - Brisvel\n¿Desea\nseguir?\n");
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,134 @@
+#include "updater/archive/Parcheo.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/CaseInsensitivePath.h"
+#include "updater/archive/ArchivoRecursos.h"
+#include "updater/archive/Journal.h"
+#include "updater/archive/LittleEndian.h"
+
+namespace updater {
+namespace {
+
+// A name that stays a single file inside the download folder.
+bool NombreSeguro(std::string_view nombre) {
+  return !nombre.empty() && nombre != "." && nombre != ".." &&
+         nombre.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+std::string NoEsNumero(std::string_view numero) {
+  return "el nombre del paquete \"" + std::string(numero) + "\" no es un número de recurso";
+}
+
+template <typename T>
+void EscribirEntero(platform::File& archivo, uint64_t offset, T valor) {
+  std::array<std::byte, sizeof(T)> bytes;
+  PonerLE<T>(bytes, valor);
+  archivo.WriteAt(offset, bytes);
+}
+
+}  // namespace
+
+void ParchearArchivo(platform::FileAccess& fs, const std::filesystem::path& archivo,
+                     bool crearArchivo, std::string_view numero,
+                     const std::function<std::vector<std::byte>()>& leerPaquete) {
+  RecuperarArchivo(fs, archivo);
+  auto file = fs.Open(archivo, crearArchivo ? platform::OpenMode::kReadWriteCreate
+                                            : platform::OpenMode::kReadWrite);
+  const ArchivoLeido leido = LeerArchivo(*file);
+  if (const auto problemas = ProblemasDeEntradas(leido); !problemas.empty()) {
+    std::string texto = "el índice del archivo de recursos " + archivo.string() +
+                        " es incoherente: " + problemas.front();
+    if (problemas.size() > 1) texto += " (y " + std::to_string(problemas.size() - 1) + " más)";
+    throw ErrorArchivo(texto);
+  }
+
+  const std::vector<std::byte> paquete = leerPaquete();
+  const std::optional<int64_t> n = NumeroDeRecurso(numero);
+  if (!n) throw ErrorArchivo(NoEsNumero(numero));
+  if (paquete.empty()) {
+    throw ErrorArchivo("el paquete del recurso " + std::string(numero) + " está vacío");
+  }
+  if (*n > kMaximoNumArchivos) {
+    throw ErrorArchivo("el número de recurso " + std::string(numero) +
+                       " no cabe en el índice (el máximo es " +
+                       std::to_string(kMaximoNumArchivos) + ")");
+  }
+  const Parche parche = PlanearParche(leido, *n, paquete.size());
+  const std::vector<std::byte> indice = CodificarIndice(parche.indice);
+
+  // Everything the writes below overwrite: the header and the old bytes from the old index on.
+  Journal journal;
+  journal.cabecera = CodificarCabecera(leido.cabecera);
+  journal.largo = leido.largo;
+  journal.desde = parche.desde;
+  journal.guardado.resize(std::min(leido.largo, parche.fin) - parche.desde);
+  platform::ReadExactlyAt(*file, journal.desde, journal.guardado);
+  const std::filesystem::path ruta = RutaJournal(archivo);
+  EscribirJournal(fs, ruta, journal);
+
+  try {
+    if (parche.creceTabla) EscribirEntero<int16_t>(*file, 0, parche.NumArchivos);
+    file->WriteAt(parche.desde, paquete);
+    file->WriteAt(parche.desde + paquete.size(), indice);
+    EscribirEntero<int32_t>(*file, 2, parche.PosIndice);
+    file->Sync();
+    // The patch counts as made once its journal is gone.
+    fs.Remove(ruta);
+  } catch (...) {
+    try {
+      DeshacerConJournal(*file, journal);
+      BorrarJournal(fs, ruta);
+    } catch (const platform::FileError&) {
+      // The journal stays; the next patch of this archive or the next run plays it back.
+    }
+    throw;
+  }
+  try {
+    fs.SyncFolder(ruta.parent_path());
+  } catch (const platform::FileError&) {
+    // The patch is complete. Should the deletion not survive a crash, the journal comes back and
+    // is played back, which leaves the archive consistent as before the patch.
+  }
+}
+
+void Parchear(platform::FileAccess& fs, const std::filesystem::path& carpetaPrograma,
+              platform::MsgBox& box, TipoRecurso tipo, std::string_view numero) {
+  try {
+    const auto archivo = platform::ResolveIgnoringCase(carpetaPrograma, RutaArchivo(tipo));
+    ParchearArchivo(fs, archivo, true, numero, [&] {
+      if (!NombreSeguro(numero)) throw ErrorArchivo(NoEsNumero(numero));
+      const std::filesystem::path relativa =
+          std::filesystem::path("TMP") / (std::string(numero) + std::string(ExtensionPaquete(tipo)));
+      return platform::ReadAll(*fs.Open(platform::ResolveIgnoringCase(carpetaPrograma, relativa),
+                                        platform::OpenMode::kReadWriteCreate));
+    });
+  } catch (const std::exception& e) {
+    box.Show(std::string(kTextoErrorParcheo) + e.what(), kTituloAplicacion,
+             platform::kMsgBoxOkOnly);
+  } catch (...) {
+    box.Show(std::string(kTextoErrorParcheo) + "error desconocido", kTituloAplicacion,
+             platform::kMsgBoxOkOnly);
+  }
+}
+
+void Parchear(const std::filesystem::path& carpetaPrograma, platform::MsgBox& box,
+              TipoRecurso tipo, std::string_view numero) {
+  Parchear(platform::RealFileAccess(), carpetaPrograma, box, tipo, numero);
+}
+
+void RecuperarArchivos(platform::FileAccess& fs, const std::filesystem::path& carpetaPrograma) {
+  for (TipoRecurso tipo : kTiposRecurso) {
+    RecuperarArchivo(fs, platform::ResolveIgnoringCase(carpetaPrograma, RutaArchivo(tipo)));
+  }
+}
+
+void RecuperarArchivos(const std::filesystem::path& carpetaPrograma) {
+  RecuperarArchivos(platform::RealFileAccess(), carpetaPrograma);
+}
+
+}  // namespace updater

@@ -1,0 +1,49 @@
+// Patching a downloaded resource package into its resource archive, in place and crash-safe:
+// the package's bytes go where the index began, the (possibly grown) index right after them, and
+// the header is pointed at it. A journal beside the archive makes every interruption undoable.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "platform/FileAccess.h"
+#include "platform/MsgBox.h"
+#include "updater/archive/TipoRecurso.h"
+
+namespace updater {
+
+// The fixed start of the error box's text; a description of the failure follows it.
+inline constexpr std::string_view kTextoErrorParcheo =
+    "Se ha producido un error mientras se parcheaba. Descripcion: ";
+// The application's default title.
+inline constexpr std::string_view kTituloAplicacion = "Updater";
+
+// Patches the package TMP/<numero><extension of tipo> of `carpetaPrograma` into the kind's
+// archive as resource `numero`. A missing package or archive is created empty. Any failure is
+// reported in a modal OK box through `box` and absorbed, the archive as it was before the call.
+void Parchear(const std::filesystem::path& carpetaPrograma, platform::MsgBox& box,
+              TipoRecurso tipo, std::string_view numero);
+// The same with the given file access (tests inject faults through it).
+void Parchear(platform::FileAccess& fs, const std::filesystem::path& carpetaPrograma,
+              platform::MsgBox& box, TipoRecurso tipo, std::string_view numero);
+
+// Rolls back the pending journals of all three archives of `carpetaPrograma`. The update run
+// calls it before anything else. Throws platform::FileError when an archive with a pending
+// journal cannot be restored.
+void RecuperarArchivos(const std::filesystem::path& carpetaPrograma);
+void RecuperarArchivos(platform::FileAccess& fs, const std::filesystem::path& carpetaPrograma);
+
+// The patching proper, shared by Parchear and the vdr tool: first settles a pending journal of
+// `archivo`, then puts the bytes returned by `leerPaquete` (called once the archive's header and
+// index are read) in as resource `numero`, a whole decimal number. `crearArchivo`: a missing
+// archive is created empty (and then fails as too short). Throws ErrorArchivo or
+// platform::FileError with a Spanish description; the archive is then as before, or, when even
+// the rollback failed, left with its journal for the next recovery.
+void ParchearArchivo(platform::FileAccess& fs, const std::filesystem::path& archivo,
+                     bool crearArchivo, std::string_view numero,
+                     const std::function<std::vector<std::byte>()>& leerPaquete);
+
+}  // namespace updater
