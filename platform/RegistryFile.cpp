@@ -196,6 +196,24 @@ bool RegistryFile::DeleteKeyTree(std::string_view path) {
   return keys_.size() != before;
 }
 
+bool RegistryFile::RecreateKey(std::string_view path) {
+  if (!IsValidKeyPath(path)) return false;
+  size_t at = keys_.size();
+  size_t kept_before = 0;
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    if (EqualsIgnoringCase(keys_[i].path, path)) {
+      at = i;
+      break;
+    }
+    if (!IsBelow(keys_[i].path, path)) ++kept_before;
+  }
+  const bool existed = at != keys_.size();
+  DeleteKeyTree(path);
+  if (!existed) return CreateKey(path);
+  keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(kept_before), RegistryKey{std::string(path), {}});
+  return true;
+}
+
 bool RegistryFile::SetValue(std::string_view key, std::string_view name, std::string_view data) {
   if (HoldsLineBreak(name) || HoldsLineBreak(data) || !CreateKey(key)) return false;
   RegistryKey* k = Find(key);

@@ -5,8 +5,8 @@
 // kept verbatim so that another program's keys survive a rewrite.
 //
 // Keys keep their order in the file. A new key goes right after the last key below its nearest
-// existing ancestor (or at the end), so that a subtree written afresh lands where it was and
-// rewriting the same keys gives the same file.
+// existing ancestor (or at the end), and a key written afresh keeps its place, so that rewriting
+// the same keys gives the same file.
 #pragma once
 
 #include <optional>
@@ -48,6 +48,10 @@ class RegistryFile {
 
   // Removes the key and every key below it. Returns whether anything was removed.
   bool DeleteKeyTree(std::string_view path);
+
+  // Removes the key and everything below it and creates it again, empty, where it was (as a new
+  // key when it was not there). Returns false when the path is not a valid key path.
+  bool RecreateKey(std::string_view path);
 
   // Sets a string value, creating the key when needed; `name` empty for the default value.
   // Returns false (changing nothing) for an invalid key path or a name or text holding a line

@@ -92,6 +92,15 @@ TEST(RegistryFile, NewKeysJoinTheirAncestorsSubtree) {
   ASSERT_TRUE(reg.SetValue("HKEY_CLASSES_ROOT\\clsid\\{B}", "", "b"));
   EXPECT_EQ(reg.Serialize(), before);
   EXPECT_FALSE(reg.DeleteKeyTree("HKEY_CLASSES_ROOT\\CLSID\\{C}"));
+
+  // Recreated in place: its subkeys go, its place stays, its subkeys come back beside it.
+  ASSERT_TRUE(reg.SetValue("HKEY_CLASSES_ROOT\\CLSID\\{A}\\Ajeno", "", "x"));
+  ASSERT_TRUE(reg.RecreateKey("HKEY_CLASSES_ROOT\\clsid\\{a}"));
+  ASSERT_TRUE(reg.SetValue("HKEY_CLASSES_ROOT\\CLSID\\{A}\\InprocServer32", "", "a.so"));
+  EXPECT_EQ(reg.FindKey("HKEY_CLASSES_ROOT\\CLSID\\{A}\\Ajeno"), nullptr);
+  EXPECT_EQ(reg.keys()[1].path, "HKEY_CLASSES_ROOT\\clsid\\{a}");
+  EXPECT_EQ(reg.keys()[2].path, "HKEY_CLASSES_ROOT\\CLSID\\{A}\\InprocServer32");
+  EXPECT_EQ(reg.keys()[3].path, "HKEY_CLASSES_ROOT\\clsid\\{B}");
 }
 
 TEST(RegistryFile, RefusesWhatTheFormatCannotCarry) {

@@ -41,8 +41,7 @@ bool WriteClass(platform::RegistryFile& reg, const ClassIdentity& c, const std::
   if (!ok) return false;
   // Written afresh: whatever else lies below the class's key does not survive.
   const std::string key = Key("CLSID\\" + clsid);
-  reg.DeleteKeyTree(key);
-  return reg.SetValue(key, "", c.text) && reg.SetValue(key + "\\ProgID", "", progid) &&
+  return reg.RecreateKey(key) && reg.SetValue(key, "", c.text) && reg.SetValue(key + "\\ProgID", "", progid) &&
          reg.SetValue(key + "\\VersionIndependentProgID", "", independent) &&
          reg.CreateKey(key + "\\Programmable") && reg.SetValue(key + "\\InprocServer32", "", module) &&
          reg.SetValue(key + "\\InprocServer32", "ThreadingModel", "Apartment") &&
