@@ -4,6 +4,10 @@
 
 #include <cctype>
 #include <cstdint>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <vector>
 
 #include "engine/core/Orvane3TestLibrary.h"
@@ -46,6 +50,43 @@ TEST(Orvane3Dispatch, NamesResolveToThePublishedIdentifiers) {
   }
   EXPECT_EQ(IdOf(t, u"Crear"), DISPID_UNKNOWN);
   EXPECT_EQ(IdOf(l, u"get_NeedUpdateMap"), DISPID_UNKNOWN);
+  t->Release();
+  l->Release();
+}
+
+// The type library's source declares the members that the library serves, and binds its module
+// declarations to entries that the library exports (but the two it has no entry for).
+TEST(Orvane3Dispatch, TheTypeLibrarySourceMatchesTheLibrary) {
+  std::ifstream in(VALDORIA_SOURCE_DIR "/engine/core/Orvane3.idl");
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string idl = buffer.str();
+  Library lib;
+  auto* t = lib.Create<IDispatch>(CLSID_Terreno, IID_IDispatch);
+  auto* l = lib.Create<IDispatch>(CLSID_LucesManager, IID_IDispatch);
+  ASSERT_TRUE(t && l);
+  const size_t second = idl.find("interface ILucesManager");
+  ASSERT_NE(second, std::string::npos);
+  const std::regex member(R"re(\[id\((\d+)\)[^\]]*\]\s*HRESULT (\w+)\()re");
+  int members = 0;
+  for (std::sregex_iterator it(idl.begin(), idl.end(), member), end; it != end; ++it, ++members) {
+    IDispatch* object = static_cast<size_t>(it->position()) < second ? t : l;
+    std::string name = (*it)[2];
+    EXPECT_EQ(IdOf(object, std::u16string(name.begin(), name.end())), std::stoi((*it)[1])) << name;
+  }
+  EXPECT_EQ(members, 8 + 21);
+  const std::regex entry(R"re(\[entry\("(\w+)"\)\])re");
+  int entries = 0;
+  for (std::sregex_iterator it(idl.begin(), idl.end(), entry), end; it != end; ++it, ++entries) {
+    std::string name = (*it)[1];
+    bool missing = name == "CLerp" || name == "CalcularNormal";
+#if ORVANE3_PLAIN_EXPORTS
+    EXPECT_EQ(lib.Symbol(name.c_str()) == nullptr, missing) << name;
+#else
+    (void)missing;
+#endif
+  }
+  EXPECT_EQ(entries, 11 + 14 + 16);
   t->Release();
   l->Release();
 }
