@@ -1,10 +1,13 @@
 #include "updater/Packages.h"
 
+#include <exception>
 #include <string>
 
 #include "platform/CaseInsensitivePath.h"
 #include "platform/ModDownload.h"
+#include "platform/ModUnZip.h"
 #include "updater/ErrorActualizacion.h"
+#include "updater/archive/Parcheo.h"
 
 namespace updater {
 
@@ -33,6 +36,62 @@ void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesys
   if (!fallidas.empty()) {
     throw ErrorActualizacion("No se pudieron descargar las actualizaciones: " + fallidas +
                              ". No se instaló nada; se volverá a intentar en el próximo inicio.");
+  }
+}
+
+namespace {
+
+std::string Mayusculas(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// Installs the package `a` by its kind. REQUIRES: a has at least four characters.
+void Instalar(const std::filesystem::path& carpetaPrograma, const std::filesystem::path& tmp, platform::MsgBox& box,
+              const std::string& a) {
+  const std::string tipo = Mayusculas(a.substr(a.size() - 3));
+  const std::string numero = a.substr(0, a.size() - 4);
+  if (tipo == "BMP") {
+    Parchear(carpetaPrograma, box, TipoRecurso::Graficos, numero);
+  } else if (tipo == "MAP") {
+    Parchear(carpetaPrograma, box, TipoRecurso::Mapas, numero);
+  } else if (tipo == "JPG") {
+    Parchear(carpetaPrograma, box, TipoRecurso::Interface, numero);
+  } else if (tipo == "ZIP") {
+    platform::ResultadoDescomprimir r = platform::Descomprimir(tmp / a, carpetaPrograma);
+    if (!r) throw ErrorActualizacion(r.descripcion);
+  }
+}
+
+}  // namespace
+
+void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
+                             platform::MsgBox& box) {
+  const std::filesystem::path tmp = CarpetaDescargas(carpetaPrograma);
+  for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
+    const std::string& a = run.Actualizaciones(i).Archivo;
+    if (!EsNombrePlano(a)) continue;
+    if (a.size() < 4) {
+      throw ErrorActualizacion("No se puede instalar la actualización \"" + a +
+                               "\": su nombre es demasiado corto para tener una extensión.");
+    }
+    // The download goes whatever its installation did: a failed one is downloaded again next time.
+    std::exception_ptr fallo;
+    try {
+      Instalar(carpetaPrograma, tmp, box, a);
+    } catch (...) {
+      fallo = std::current_exception();
+    }
+    const std::filesystem::path descarga = platform::ResolveIgnoringCase(tmp, a);
+    std::error_code ec;
+    bool borrado = std::filesystem::remove(descarga, ec);
+    if (fallo) std::rethrow_exception(fallo);
+    if (!borrado) {
+      throw ErrorActualizacion("No se pudo borrar la descarga " + descarga.string() + ": " +
+                               (ec ? ec.message() : std::string("el archivo no existe")) + ".");
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/HttpTransfer.h"
+#include "platform/MsgBox.h"
 #include "updater/EstadoActualizacion.h"
 #include "updater/StatusDisplay.h"
 
@@ -25,5 +26,16 @@ std::filesystem::path CarpetaDescargas(const std::filesystem::path& carpetaProgr
 // that nothing is installed from an incomplete set.
 void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
                               const platform::TransferTimeouts& timeouts, StatusDisplay& estado);
+
+// Installs entries 1 ... run.CantidadActualizaciones in order, each by the last three characters
+// of its Archivo (upper-cased): BMP, MAP and JPG are patched into their archive as the resource
+// numbered by the name without its last four characters (a failed patch is reported in `box` and
+// the loop goes on), ZIP is extracted over the program folder, anything else is not installed.
+// Every downloaded file is deleted afterwards, whatever happened. Entries whose Archivo is not a
+// plain file name are passed over.
+// Throws ErrorActualizacion for an Archivo of fewer than four characters, a failed extraction
+// (naming the package) and a download that cannot be deleted.
+void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
+                             platform::MsgBox& box);
 
 }  // namespace updater

@@ -6,7 +6,9 @@
 
 #include "platform/TempFolder.h"
 #include "platform/TestHttpServer.h"
+#include "platform/TestZip.h"
 #include "updater/ErrorActualizacion.h"
+#include "updater/archive/ArchivoDePrueba.h"
 
 namespace updater {
 namespace {
@@ -75,6 +77,97 @@ TEST_F(Descargas, AFailedDownloadStopsTheRunNamingThePackage) {
 TEST(EsNombrePlano, OnlyPlainNamesAreUsedInPaths) {
   for (const char* plano : {"12.BMP", "readme.txt", "a b.zip", "...", ""}) EXPECT_TRUE(EsNombrePlano(plano)) << plano;
   for (const char* no : {"..\\x.BMP", "a/b", "C:x.zip", ".", ".."}) EXPECT_FALSE(EsNombrePlano(no)) << no;
+}
+
+using prueba::BytesCabecera;
+using prueba::BytesIndice;
+using prueba::Escribir;
+using prueba::Leer;
+
+class Instalacion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* a : {"Graficos/Graficos.VDR", "Graficos/Interface.VDR", "Mapas/Mapas.VDR"}) {
+      Escribir(dir.path() / a, vacio);
+    }
+    std::filesystem::create_directory(dir.path() / "TMP");
+  }
+
+  // Adds a downloaded package to the table and to TMP/.
+  void Paquete(const std::string& archivo, const std::string& bytes) {
+    int n = ++run.CantidadActualizaciones;
+    run.Actualizaciones(n).URL = "http://h/" + archivo;
+    run.Actualizaciones(n).Archivo = archivo;
+    if (EsNombrePlano(archivo)) Escribir(dir.path() / "TMP" / archivo, bytes);
+  }
+
+  const std::string vacio = BytesCabecera(0, 7) + BytesIndice({{0, 0}});
+  platform::TempFolder dir;
+  EstadoActualizacion run;
+  platform::ScriptedMsgBox box;
+};
+
+TEST_F(Instalacion, EachKindGoesWhereItBelongsAndEveryDownloadIsDeleted) {
+  Paquete("1.bmp", "B");
+  Paquete("2.MAP", "MM");
+  Paquete("1.Jpg", "JJJ");
+  Paquete("readme.txt", "nada");
+  Paquete("..\\x.BMP", "");
+  Escribir(dir.path() / "x.BMP", "outside TMP");
+  platform::testzip::WriteZip(dir.path() / "TMP" / "x.ZIP", {{"graficos/Nuevo.txt", 'f', "z"}, {"Raiz.txt", 'f', "r"}});
+  int n = ++run.CantidadActualizaciones;
+  run.Actualizaciones(n).Archivo = "x.ZIP";
+
+  InstalarActualizaciones(run, dir.path(), box);
+  EXPECT_TRUE(box.shown().empty());
+  EXPECT_EQ(Leer(dir.path() / "Graficos/Graficos.VDR"), BytesCabecera(1, 8) + "B" + BytesIndice({{0, 0}, {7, 1}}));
+  EXPECT_EQ(Leer(dir.path() / "Mapas/Mapas.VDR"), BytesCabecera(2, 9) + "MM" + BytesIndice({{0, 0}, {0, 0}, {7, 2}}));
+  EXPECT_EQ(Leer(dir.path() / "Graficos/Interface.VDR"), BytesCabecera(1, 10) + "JJJ" + BytesIndice({{0, 0}, {7, 3}}));
+  EXPECT_EQ(Leer(dir.path() / "Graficos/Nuevo.txt"), "z");
+  EXPECT_EQ(Leer(dir.path() / "Raiz.txt"), "r");
+  EXPECT_EQ(Leer(dir.path() / "x.BMP"), "outside TMP");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "TMP"));
+}
+
+TEST_F(Instalacion, AFailedPatchIsReportedAndTheLoopGoesOn) {
+  Paquete("12a.BMP", "x");
+  Paquete("3.MAP", "");  // an empty package cannot be patched
+  Paquete("4.MAP", "M");
+  InstalarActualizaciones(run, dir.path(), box);
+  ASSERT_EQ(box.shown().size(), 2u);
+  EXPECT_EQ(box.shown()[0].title, "Updater");
+  EXPECT_EQ(Leer(dir.path() / "Graficos/Graficos.VDR"), vacio);
+  EXPECT_EQ(Leer(dir.path() / "Mapas/Mapas.VDR"),
+            BytesCabecera(4, 8) + "M" + BytesIndice({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {7, 1}}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "TMP"));
+}
+
+TEST_F(Instalacion, FailuresThatStopTheRun) {
+  struct Caso {
+    const char* archivo;
+    const char* bytes;
+    const char* motivo;
+  };
+  const Caso casos[] = {
+      {"a.b", "x", "demasiado corto"},
+      {"roto.zip", "PK no es un zip", "roto.zip"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.archivo);
+    run = EstadoActualizacion();
+    Paquete(c.archivo, c.bytes);
+    try {
+      InstalarActualizaciones(run, dir.path(), box);
+      ADD_FAILURE() << "no failure";
+    } catch (const ErrorActualizacion& e) {
+      EXPECT_NE(std::string(e.what()).find(c.motivo), std::string::npos) << e.what();
+    }
+  }
+  // A download that is gone cannot be deleted.
+  run = EstadoActualizacion();
+  Paquete("readme.txt", "x");
+  std::filesystem::remove(dir.path() / "TMP" / "readme.txt");
+  EXPECT_THROW(InstalarActualizaciones(run, dir.path(), box), ErrorActualizacion);
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#include "engine/core/Memoria.h"
+
+#include <stdlib.h>
+
+#include <bit>
+
+#include "engine/core/RawMemory.h"
+
+namespace orvane3 {
+
+namespace {
+
+template <typename T>
+T ReadAt(intptr_t* pt) noexcept {
+  T value = raw::Load<T>(*pt);
+  *pt = raw::Advance(*pt, sizeof(T));
+  return value;
+}
+
+template <typename T>
+void WriteAt(intptr_t* pt, T value) noexcept {
+  raw::Store(*pt, value);
+  *pt = raw::Advance(*pt, sizeof(T));
+}
+
+}  // namespace
+
+extern "C" {
+
+intptr_t AMalloc(int32_t size, int32_t a) noexcept {
+  if (size < 0 || a <= 0 || !std::has_single_bit(static_cast<uint32_t>(a))) return 0;
+  // posix_memalign wants a multiple of the pointer size; any such multiple of a power of two is
+  // also a multiple of the smaller alignment asked for.
+  size_t alignment = static_cast<size_t>(a) < sizeof(void*) ? sizeof(void*) : static_cast<size_t>(a);
+  // A zero-byte request still gets a block of its own, so that 0 always means failure.
+  size_t bytes = size == 0 ? 1 : static_cast<size_t>(size);
+  void* block = nullptr;
+  if (posix_memalign(&block, alignment, bytes) != 0) return 0;
+  return reinterpret_cast<intptr_t>(block);
+}
+
+void AFree(intptr_t p) noexcept { free(reinterpret_cast<void*>(p)); }
+
+float ReadFloat(intptr_t* pt) noexcept { return ReadAt<float>(pt); }
+int32_t ReadLong(intptr_t* pt) noexcept { return ReadAt<int32_t>(pt); }
+int16_t ReadInteger(intptr_t* pt) noexcept { return ReadAt<int16_t>(pt); }
+uint8_t ReadByte(intptr_t* pt) noexcept { return ReadAt<uint8_t>(pt); }
+
+float PeekFloat(intptr_t* pt) noexcept { return raw::Load<float>(*pt); }
+int32_t PeekLong(intptr_t* pt) noexcept { return raw::Load<int32_t>(*pt); }
+int16_t PeekInteger(intptr_t* pt) noexcept { return raw::Load<int16_t>(*pt); }
+uint8_t PeekByte(intptr_t* pt) noexcept { return raw::Load<uint8_t>(*pt); }
+
+void WriteFloat(intptr_t* pt, float val) noexcept { WriteAt(pt, val); }
+void WriteLong(intptr_t* pt, int32_t val) noexcept { WriteAt(pt, val); }
+void WriteInteger(intptr_t* pt, int16_t val) noexcept { WriteAt(pt, val); }
+void WriteByte(intptr_t* pt, uint8_t val) noexcept { WriteAt(pt, val); }
+
+}  // extern "C"
+
+}  // namespace orvane3

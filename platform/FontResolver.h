@@ -1,0 +1,40 @@
+// Finds the font file for a family name through fontconfig; a family that is not installed (such
+// as "MS Sans Serif") falls back to fontconfig's choice, an installed sans serif font.
+// Each resolver owns its fontconfig configuration (loading it takes a moment, so share one
+// resolver among many surfaces). Not copyable.
+#pragma once
+
+#include <map>
+#include <string>
+#include <tuple>
+
+struct _FcConfig;
+
+namespace platform {
+
+struct ResolvedFont {
+  std::string path;     // font file
+  int index = 0;        // face within the file
+  bool bold = false;    // the face itself is bold
+  bool italic = false;  // the face itself is italic or oblique
+};
+
+class FontResolver {
+ public:
+  // Loads the system's fontconfig configuration. Throws std::runtime_error (Spanish text) when
+  // it cannot be loaded.
+  FontResolver();
+  ~FontResolver();
+  FontResolver(const FontResolver&) = delete;
+  FontResolver& operator=(const FontResolver&) = delete;
+
+  // The best installed face for `family` in the given style. Throws std::runtime_error (Spanish
+  // text) when fontconfig finds no font at all.
+  ResolvedFont Resolve(const std::string& family, bool bold, bool italic);
+
+ private:
+  _FcConfig* config_;
+  std::map<std::tuple<std::string, bool, bool>, ResolvedFont> cache_;
+};
+
+}  // namespace platform

@@ -1,0 +1,143 @@
+#include "platform/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "platform/TerminalMsgBox.h"
+
+namespace platform {
+namespace {
+
+static_assert(SDL_BYTEORDER == SDL_LIL_ENDIAN, "pixels are laid out for little-endian machines");
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// A view of a picture's pixels as an SDL surface (no copy; SDL only reads them).
+SurfacePtr View(const caption::StdPicture& picture) {
+  return SurfacePtr(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(picture.Pixels.data()),
+                                                      picture.Width, picture.Height, 32, picture.Width * 4,
+                                                      SDL_PIXELFORMAT_RGBA32));
+}
+
+bool HasDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
+
+class SdlMsgBox final : public MsgBox {
+ public:
+  explicit SdlMsgBox(SDL_Window* window) : window_(window), terminal_(stdout, stdin) {}
+
+  int32_t Show(std::string_view text, std::string_view title, int32_t style) override {
+    const std::string t(text), c(title);
+    const bool yes_no = (style & 0x0F) == kMsgBoxYesNo;
+    const SDL_MessageBoxButtonData yes_no_buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kMsgBoxYes, "Sí"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kMsgBoxNo, "No"},
+    };
+    const SDL_MessageBoxButtonData ok_button[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kMsgBoxOk, "Aceptar"},
+    };
+    Uint32 flags = 0;
+    if ((style & 0x70) == kMsgBoxCritical) flags = SDL_MESSAGEBOX_ERROR;
+    if ((style & 0x70) == kMsgBoxInformation) flags = SDL_MESSAGEBOX_INFORMATION;
+    SDL_MessageBoxData data{};
+    data.flags = flags;
+    data.window = window_;
+    data.title = c.c_str();
+    data.message = t.c_str();
+    data.numbuttons = yes_no ? 2 : 1;
+    data.buttons = yes_no ? yes_no_buttons : ok_button;
+    // The box runs in a forked child on X11: text still buffered would be printed twice.
+    std::fflush(nullptr);
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+      // The window system cannot show a box (no fonts, no dialog support): ask in the terminal
+      // rather than answer for the player.
+      return terminal_.Show(text, title, style);
+    }
+    // A box closed without a button counts as its escape button.
+    if (pressed < 0) return yes_no ? kMsgBoxNo : kMsgBoxOk;
+    return pressed;
+  }
+
+ private:
+  SDL_Window* window_;
+  TerminalMsgBox terminal_;
+};
+
+}  // namespace
+
+struct SdlWindow::Impl {
+  SDL_Window* window = nullptr;
+  caption::StdPicture last;
+  std::unique_ptr<SdlMsgBox> box;
+  bool shown = false;
+
+  ~Impl() {
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void Blit() {
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    SurfacePtr source = View(last);
+    if (target == nullptr || !source) return;
+    SDL_BlitSurface(source.get(), nullptr, target, nullptr);
+    SDL_UpdateWindowSurface(window);
+  }
+};
+
+SdlWindow::SdlWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlWindow::~SdlWindow() = default;
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, int height,
+                                           const caption::StdPicture& icon) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  if (!HasDisplay()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  SDL_WINDOW_HIDDEN);
+  if (impl->window == nullptr) {
+    throw std::runtime_error(std::string("No se pudo abrir la ventana: ") + SDL_GetError());
+  }
+  if (SurfacePtr i = View(icon)) SDL_SetWindowIcon(impl->window, i.get());
+  impl->box = std::make_unique<SdlMsgBox>(impl->window);
+  return std::unique_ptr<SdlWindow>(new SdlWindow(std::move(impl)));
+}
+
+void SdlWindow::Present(const caption::StdPicture& frame) {
+  impl_->last = frame;
+  if (!impl_->shown) {
+    SDL_ShowWindow(impl_->window);
+    impl_->shown = true;
+  }
+  DrainEvents();
+  impl_->Blit();
+}
+
+void SdlWindow::DrainEvents() {
+  SDL_Event e;
+  bool exposed = false;
+  while (SDL_PollEvent(&e) != 0) {
+    if (e.type == SDL_WINDOWEVENT &&
+        (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)) {
+      exposed = true;
+    }
+  }
+  if (exposed && impl_->shown) impl_->Blit();
+}
+
+MsgBox& SdlWindow::Box() { return *impl_->box; }
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// The updater's window on SDL2: a fixed-size window that shows a frame of pixels drawn by the
+// program, and the window system's modal message boxes over it. It handles no input: events are
+// drained so that it is redrawn when uncovered, and every input and close request is ignored.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "caption/StdPicture.h"
+#include "platform/MsgBox.h"
+
+namespace platform {
+
+class SdlWindow {
+ public:
+  // Opens a window of width x height pixels titled `title` (UTF-8) with `icon`, not yet shown.
+  // Returns null when no display is available (SDL found no x11 or wayland video driver), so the
+  // caller can run in the terminal instead. Throws std::runtime_error when a display is there but
+  // the window cannot be made.
+  static std::unique_ptr<SdlWindow> Open(const std::string& title, int width, int height,
+                                         const caption::StdPicture& icon);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // Shows `frame` (pixels 0xAABBGGRR, the window's size; parts outside are cut) at once and
+  // returns when it is on screen; the first call also shows the window.
+  void Present(const caption::StdPicture& frame);
+
+  // Drains the window system's events, presenting the last frame again when the window was
+  // uncovered. Input and close requests are ignored.
+  void DrainEvents();
+
+  // Modal message boxes over this window: buttons "Sí" / "No" (Return is Yes, Escape is No) or
+  // "Aceptar", the information or error icon where the style asks for it.
+  MsgBox& Box();
+
+ private:
+  struct Impl;
+  explicit SdlWindow(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#include "updater/UpdateRun.h"
+
+#include <exception>
+#include <string>
+
+#include "platform/CaseInsensitivePath.h"
+#include "platform/Shell.h"
+#include "updater/Configuracion_Usuario.h"
+#include "updater/ListaActualizaciones.h"
+#include "updater/Packages.h"
+#include "updater/archive/Parcheo.h"
+
+namespace updater {
+namespace {
+
+void Actualizar(EstadoActualizacion& run, const Form1Run& v) {
+  // A patch that a crash interrupted is undone before anything reads an archive.
+  RecuperarArchivos(v.carpetaPrograma);
+  LeerVersion(v.carpetaPrograma, run);
+  int16_t n = BuscarActualizaciones(v.Inet1, UrlListaActualizaciones(v.settings), run);
+  if (n > 0) {
+    v.estado.SetCaption("Descargando actualizaciones");
+    DescargarActualizaciones(run, v.carpetaPrograma, v.settings.Timeouts, v.estado);
+    v.estado.SetCaption("Instalando actualizaciones");
+    InstalarActualizaciones(run, v.carpetaPrograma, v.box);
+    GuardarVersion(v.carpetaPrograma, run);
+    v.estado.SetCaption("El juego fue actualizado correctamente");
+    int respuesta = v.box.Show("La descarga se realizó exitosamente. ¿Desea ejecutar Valdoria ahora mismo?",
+                               kTituloVentana, platform::kMsgBoxYesNo | platform::kMsgBoxInformation);
+    if (respuesta == platform::kMsgBoxYes) {
+      platform::Shell(platform::ResolveIgnoringCase(v.carpetaPrograma, "Valdoria.exe"), v.carpetaPrograma,
+                      platform::kVbNormalFocus);
+    }
+  } else {
+    v.estado.SetCaption("No hay actualizaciones disponibles");
+    v.box.Show("No hay actualizaciones disponibles en el Brisvel. Consulte la página oficial en " +
+                   v.settings.WebSite + " .",
+               kTituloVentana, platform::kMsgBoxInformation);
+  }
+}
+
+}  // namespace
+
+void Form_Load(EstadoActualizacion& run) { run.CantidadActualizaciones = 0; }
+
+int Form_Activate(EstadoActualizacion& run, const Form1Run& ventana) {
+  try {
+    Actualizar(run, ventana);
+    return 0;
+  } catch (const std::exception& e) {
+    ventana.box.Show(e.what(), kTituloVentana, platform::kMsgBoxCritical);
+    return 1;
+  }
+}
+
+}  // namespace updater

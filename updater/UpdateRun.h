@@ -1,0 +1,38 @@
+// The update run: the two events of the updater's window that drive it, from the window's load
+// to the end of the program.
+#pragma once
+
+#include <filesystem>
+
+#include "platform/Inet.h"
+#include "platform/MsgBox.h"
+#include "updater/EstadoActualizacion.h"
+#include "updater/StatusDisplay.h"
+#include "updater/UpdaterSettings.h"
+
+namespace updater {
+
+// What the run uses of its window and of the platform.
+struct Form1Run {
+  std::filesystem::path carpetaPrograma;
+  UpdaterSettings settings;
+  platform::Inet& Inet1;
+  StatusDisplay& estado;
+  platform::MsgBox& box;
+};
+
+// The title of the run's own message boxes.
+inline constexpr std::string_view kTituloVentana = "Valdoria - Brisvel";
+
+// The window is being loaded: no update is in the table yet.
+void Form_Load(EstadoActualizacion& run);
+
+// The window has become active: performs the whole update in one pass (settles interrupted
+// archive patches, reads the installed version, fetches the list, downloads, installs, records the
+// new version, tells the outcome and offers to start the game).
+// Returns the program's exit status: 0 when the run reached its end (updated, or no update
+// available), 1 when a failure stopped it, after its description was shown in an error box.
+// The caller ends the program right after.
+int Form_Activate(EstadoActualizacion& run, const Form1Run& ventana);
+
+}  // namespace updater

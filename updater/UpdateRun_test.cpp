@@ -1,0 +1,187 @@
+#include "updater/UpdateRun.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/TempFolder.h"
+#include "platform/TestHttpServer.h"
+#include "platform/TestZip.h"
+#include "updater/archive/ArchivoDePrueba.h"
+
+namespace updater {
+namespace {
+
+using namespace std::chrono_literals;
+using prueba::BytesCabecera;
+using prueba::BytesIndice;
+using prueba::Escribir;
+using prueba::Leer;
+
+constexpr const char* kConfigs = "[INIT]\r\nversion=1\r\nResolucion=800x600\r\n\r\n[SONIDO]\r\nMusica=1\r\n";
+
+// A whole installation in a temporary program folder, served by a loopback server whose files
+// the test sets.
+class UpdateRunTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    Escribir(dir.path() / "Configs.ini", kConfigs);
+    std::filesystem::create_directory(dir.path() / "TMP");
+    for (const char* a : {"Graficos/Graficos.VDR", "Graficos/Interface.VDR", "Mapas/Mapas.VDR"}) {
+      Escribir(dir.path() / a, BytesCabecera(0, 7) + BytesIndice({{0, 0}}));
+    }
+    http.server.Get(R"(/(.+))", [this](const httplib::Request& q, httplib::Response& r) {
+      auto it = files.find(q.matches[1].str());
+      if (it == files.end()) {
+        r.status = 404;
+        return;
+      }
+      r.set_content(it->second, "application/octet-stream");
+    });
+    http.Start();
+  }
+
+  // Runs the update with the scripted answers; returns the exit status.
+  int Run(std::vector<int32_t> answers = {}) {
+    box = std::make_unique<platform::ScriptedMsgBox>(std::move(answers));
+    UpdaterSettings settings;
+    settings.Host = "127.0.0.1:" + std::to_string(http.port());
+    settings.WebSite = "www.valdoria.example";
+    settings.Timeouts = {5, 5};
+    auto inet = platform::NewInet(settings.Timeouts);
+    EstadoActualizacion run;
+    Form_Load(run);
+    return Form_Activate(run, {dir.path(), settings, *inet, estado, *box});
+  }
+
+  std::string Url(const std::string& name) const { return http.Url("/" + name); }
+
+  std::vector<std::string> Titles() const {
+    std::vector<std::string> titles;
+    for (const auto& b : box->shown()) titles.push_back(b.title);
+    return titles;
+  }
+
+  bool TmpIsEmpty() const { return std::filesystem::is_empty(dir.path() / "TMP"); }
+
+  platform::TempFolder dir;
+  platform::TestHttpServer http;
+  std::map<std::string, std::string> files;
+  RecordingStatusDisplay estado;
+  std::unique_ptr<platform::ScriptedMsgBox> box;
+};
+
+TEST_F(UpdateRunTest, NoNewerEntrySaysSoAndTouchesNothing) {
+  files["updater.txt"] = "1#" + Url("1.BMP");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(estado.captions, std::vector<std::string>{"No hay actualizaciones disponibles"});
+  ASSERT_EQ(box->shown().size(), 1u);
+  EXPECT_EQ(box->shown()[0].text,
+            "No hay actualizaciones disponibles en el Brisvel. Consulte la página oficial en www.valdoria.example .");
+  EXPECT_EQ(box->shown()[0].title, "Valdoria - Brisvel");
+  EXPECT_EQ(box->shown()[0].style, 64);
+  EXPECT_EQ(Leer(dir.path() / "Configs.ini"), kConfigs);
+}
+
+TEST_F(UpdateRunTest, InstallsEveryPackageRecordsTheVersionAndAsks) {
+  files["updater.txt"] = "2#" + Url("5.bmp") + "#3#" + Url("extras.zip") + "#4#" + Url("readme.txt");
+  files["5.bmp"] = "BMP";
+  platform::testzip::WriteZip(dir.path() / "z.zip", {{"graficos/nuevo.txt", 'f', "hola"}});
+  files["extras.zip"] = Leer(dir.path() / "z.zip");
+  std::filesystem::remove(dir.path() / "z.zip");
+  files["readme.txt"] = "léame";
+
+  EXPECT_EQ(Run({platform::kMsgBoxNo}), 0);
+  EXPECT_EQ(estado.captions, (std::vector<std::string>{
+                                 "Descargando actualizaciones", "Descargando 1 de 3 actualizaciones",
+                                 "Descargando 2 de 3 actualizaciones", "Descargando 3 de 3 actualizaciones",
+                                 "Instalando actualizaciones", "El juego fue actualizado correctamente"}));
+  ASSERT_EQ(box->shown().size(), 1u);
+  EXPECT_EQ(box->shown()[0].text, "La descarga se realizó exitosamente. ¿Desea ejecutar Valdoria ahora mismo?");
+  EXPECT_EQ(box->shown()[0].style, 68);
+  EXPECT_EQ(Leer(dir.path() / "Configs.ini"),
+            "[INIT]\r\nversion= 4\r\nResolucion=800x600\r\n\r\n[SONIDO]\r\nMusica=1\r\n");
+  EXPECT_EQ(Leer(dir.path() / "Graficos/Graficos.VDR"),
+            BytesCabecera(5, 10) + "BMP" + BytesIndice({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {7, 3}}));
+  EXPECT_EQ(Leer(dir.path() / "Graficos/nuevo.txt"), "hola");
+  EXPECT_TRUE(TmpIsEmpty());
+}
+
+TEST_F(UpdateRunTest, YesStartsTheGameFromTheProgramFolder) {
+  files["updater.txt"] = "2#" + Url("readme.txt");
+  files["readme.txt"] = "x";
+  Escribir(dir.path() / "Valdoria.exe", "#!/bin/sh\npwd > started.txt\n");
+  ::chmod((dir.path() / "Valdoria.exe").c_str(), 0755);
+  EXPECT_EQ(Run({platform::kMsgBoxYes}), 0);
+  const auto started = dir.path() / "started.txt";
+  std::error_code ec;
+  for (int i = 0; i < 500 && (std::filesystem::file_size(started, ec) == 0 || ec); ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(Leer(started), std::filesystem::canonical(dir.path()).string() + "\n");
+}
+
+TEST_F(UpdateRunTest, AFailedPatchIsReportedAndTheRunGoesOn) {
+  files["updater.txt"] = "2#" + Url("12a.BMP") + "#3#" + Url("7.MAP");
+  files["12a.BMP"] = "bad name";
+  files["7.MAP"] = "MAP";
+  EXPECT_EQ(Run({platform::kMsgBoxOk, platform::kMsgBoxNo}), 0);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Updater", "Valdoria - Brisvel"}));
+  EXPECT_EQ(box->shown()[0].text.rfind("Se ha producido un error mientras se parcheaba. Descripcion: ", 0), 0u);
+  EXPECT_EQ(box->shown()[0].style, 0);
+  EXPECT_NE(Leer(dir.path() / "Configs.ini").find("version= 3\r\n"), std::string::npos);
+  EXPECT_EQ(Leer(dir.path() / "Mapas/Mapas.VDR").size(), 6u + 3u + 8u * 8u);
+  EXPECT_TRUE(TmpIsEmpty());
+}
+
+struct Stop {
+  const char* name;
+  std::function<void(UpdateRunTest&)> setup;
+  const char* reason;  // part of the error box's text
+};
+
+TEST_F(UpdateRunTest, EveryRunStoppingFailureIsShownAndEndsWithStatus1) {
+  // Fixtures replaced case by case: the test restores the installation between them.
+  const Stop cases[] = {
+      {"list missing", [](UpdateRunTest&) {}, "estado HTTP 404"},
+      {"list without URL", [](UpdateRunTest& t) { t.files["updater.txt"] = "2#" + t.Url("a.zip") + "#3"; },
+       "no tiene dirección"},
+      {"package missing",
+       [](UpdateRunTest& t) { t.files["updater.txt"] = "2#" + t.Url("1.BMP") + "#3#" + t.Url("x.zip"); t.files["1.BMP"] = "B"; },
+       "x.zip (el servidor respondió con el estado HTTP 404)"},
+      {"damaged zip",
+       [](UpdateRunTest& t) { t.files["updater.txt"] = "2#" + t.Url("d.zip"); t.files["d.zip"] = "PK not a zip"; },
+       "d.zip"},
+      {"name too short", [](UpdateRunTest& t) { t.files["updater.txt"] = "2#" + t.Url("a.b"); t.files["a.b"] = "x"; },
+       "demasiado corto"},
+      {"stored version too large",
+       [](UpdateRunTest& t) { Escribir(t.dir.path() / "Configs.ini", "[INIT]\r\nversion=40000\r\n"); }, "Desbordamiento"},
+      {"game cannot start",
+       [](UpdateRunTest& t) { t.files["updater.txt"] = "2#" + t.Url("r.txt"); t.files["r.txt"] = "x"; },
+       "Valdoria.exe"},
+  };
+  for (const Stop& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.clear();
+    Escribir(dir.path() / "Configs.ini", kConfigs);
+    c.setup(*this);
+    const std::string configs = Leer(dir.path() / "Configs.ini");
+    EXPECT_EQ(Run({platform::kMsgBoxYes}), 1);
+    ASSERT_FALSE(box->shown().empty());
+    const auto& last = box->shown().back();
+    EXPECT_EQ(last.title, "Valdoria - Brisvel");
+    EXPECT_EQ(last.style, 16);
+    EXPECT_NE(last.text.find(c.reason), std::string::npos) << last.text;
+    if (std::string(c.name) != "game cannot start") {
+      EXPECT_EQ(Leer(dir.path() / "Configs.ini"), configs);
+    }
+    std::filesystem::remove_all(dir.path() / "TMP");
+    std::filesystem::create_directory(dir.path() / "TMP");
+    estado.captions.clear();
+  }
+}
+
+}  // namespace
+}  // namespace updater

@@ -1,0 +1,58 @@
+// Updater: brings the Valdoria installation in its own folder up to date, once per start.
+// With a display it runs in its window; without one, in the terminal (status texts and message
+// boxes on standard output, answers from standard input). Exit status 0 when the run reached its
+// end, 1 when a failure stopped it.
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "platform/Inet.h"
+#include "platform/ProgramFolder.h"
+#include "platform/TerminalMsgBox.h"
+#include "updater/Form1.h"
+#include "updater/Form1Controls.h"
+#include "updater/StatusDisplay.h"
+#include "updater/UpdateRun.h"
+
+namespace {
+
+// The status display in the terminal: one line per text.
+class TerminalStatusDisplay final : public updater::StatusDisplay {
+ public:
+  void SetCaption(std::string_view New_Caption) override {
+    std::fwrite(New_Caption.data(), 1, New_Caption.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+};
+
+int Run() {
+  const std::filesystem::path carpeta = platform::ProgramFolder();
+  const updater::UpdaterSettings settings = updater::LeerUpdaterSettings(carpeta);
+  std::unique_ptr<platform::Inet> Inet1 = platform::NewInet(settings.Timeouts);
+  updater::EstadoActualizacion run;
+
+  if (std::unique_ptr<updater::Form1> form = updater::Form1::Load()) {
+    updater::Form_Load(run);
+    form->Show();
+    return updater::Form_Activate(run, {carpeta, settings, *Inet1, *form, form->Box()});
+  }
+
+  TerminalStatusDisplay estado;
+  platform::TerminalMsgBox box(stdout, stdin);
+  estado.SetCaption(updater::TextoInicialEstado());
+  updater::Form_Load(run);
+  return updater::Form_Activate(run, {carpeta, settings, *Inet1, estado, box});
+}
+
+}  // namespace
+
+int main() {
+  try {
+    return Run();
+  } catch (const std::exception& e) {
+    // Only the window itself failing gets here: the run shows its own failures.
+    std::fprintf(stderr, "Updater: %s\n", e.what());
+    return 1;
+  }
+}
