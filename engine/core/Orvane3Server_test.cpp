@@ -9,6 +9,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/Orvane3TestLibrary.h"
 
@@ -67,6 +68,45 @@ TEST(Orvane3Exports, TheDynamicSymbolTableHoldsExactlyTheExports) {
   EXPECT_EQ(lib.Symbol("CLerp"), nullptr);
   EXPECT_EQ(lib.Symbol("CalcularNormal"), nullptr);
 }
+
+#if ORVANE3_PLAIN_EXPORTS
+// The exported names are the library's functions, called the way a client calls them.
+TEST(Orvane3Exports, PlainFunctionsWorkThroughTheirExports) {
+  Library lib;
+  auto lerp2 = reinterpret_cast<void (*)(uint8_t*, const uint8_t*, const uint8_t*, uint8_t)>(lib.Symbol("lerp2"));
+  ASSERT_NE(lerp2, nullptr);
+  // Lerp4 (bytes) and Lerp44 (colours) bind the same entry and give the same bytes.
+  uint8_t a[4] = {0, 100, 200, 255}, b[4] = {255, 255, 255, 255}, r[4];
+  lerp2(r, a, b, 128);
+  EXPECT_EQ(std::vector<uint8_t>(r, r + 4), (std::vector<uint8_t>{127, 177, 226, 254}));
+  int32_t ca, cb, cr;
+  std::memcpy(&ca, a, 4);
+  std::memcpy(&cb, b, 4);
+  lerp2(reinterpret_cast<uint8_t*>(&cr), reinterpret_cast<uint8_t*>(&ca), reinterpret_cast<uint8_t*>(&cb), 128);
+  EXPECT_EQ(std::memcmp(&cr, r, 4), 0);
+
+  auto set = reinterpret_cast<void (*)(intptr_t)>(lib.Symbol("msSetPuntero"));
+  auto get = reinterpret_cast<intptr_t (*)()>(lib.Symbol("msGetPuntero"));
+  auto cursor = reinterpret_cast<int32_t (*)()>(lib.Symbol("msGetCursor"));
+  auto write_long = reinterpret_cast<void (*)(int32_t)>(lib.Symbol("msWriteLong"));
+  auto read_long = reinterpret_cast<int32_t (*)(intptr_t*)>(lib.Symbol("ReadLong"));
+  ASSERT_TRUE(set && get && cursor && write_long && read_long);
+  int32_t block[2] = {0, 0};
+  set(reinterpret_cast<intptr_t>(block));  // a 64-bit address travels whole
+  write_long(-123456);
+  EXPECT_EQ(get(), reinterpret_cast<intptr_t>(block));
+  EXPECT_EQ(cursor(), 4);
+  intptr_t pt = reinterpret_cast<intptr_t>(block);
+  EXPECT_EQ(read_long(&pt), -123456);
+  EXPECT_EQ(pt, reinterpret_cast<intptr_t>(block + 1));
+
+  auto date = reinterpret_cast<void (*)(char*)>(lib.Symbol("getCompilationDate"));
+  char text[32];
+  std::memset(text, 'x', sizeof text);
+  date(text);
+  EXPECT_EQ(std::strlen(text), 20u);
+}
+#endif
 
 struct ClassCase {
   const CLSID* clsid;
