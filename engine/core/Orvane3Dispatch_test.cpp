@@ -80,11 +80,7 @@ TEST(Orvane3Dispatch, TheTypeLibrarySourceMatchesTheLibrary) {
   for (std::sregex_iterator it(idl.begin(), idl.end(), entry), end; it != end; ++it, ++entries) {
     std::string name = (*it)[1];
     bool missing = name == "CLerp" || name == "CalcularNormal";
-#if ORVANE3_PLAIN_EXPORTS
     EXPECT_EQ(lib.Symbol(name.c_str()) == nullptr, missing) << name;
-#else
-    (void)missing;
-#endif
   }
   EXPECT_EQ(entries, 11 + 14 + 16);
   t->Release();

@@ -58,10 +58,8 @@ const std::set<std::string> kPlainExports = {
 
 TEST(Orvane3Exports, TheDynamicSymbolTableHoldsExactlyTheExports) {
   std::set<std::string> expected = kServerExports;
-#if ORVANE3_PLAIN_EXPORTS
   EXPECT_EQ(kPlainExports.size(), 38u);
   expected.insert(kPlainExports.begin(), kPlainExports.end());
-#endif
   EXPECT_EQ(DynamicSymbols(ORVANE3_LIBRARY), expected);
   Library lib;
   for (const std::string& name : expected) EXPECT_NE(lib.Symbol(name.c_str()), nullptr) << name;
@@ -69,7 +67,6 @@ TEST(Orvane3Exports, TheDynamicSymbolTableHoldsExactlyTheExports) {
   EXPECT_EQ(lib.Symbol("CalcularNormal"), nullptr);
 }
 
-#if ORVANE3_PLAIN_EXPORTS
 // The exported names are the library's functions, called the way a client calls them.
 TEST(Orvane3Exports, PlainFunctionsWorkThroughTheirExports) {
   Library lib;
@@ -106,7 +103,6 @@ TEST(Orvane3Exports, PlainFunctionsWorkThroughTheirExports) {
   date(text);
   EXPECT_EQ(std::strlen(text), 20u);
 }
-#endif
 
 struct ClassCase {
   const CLSID* clsid;
