@@ -85,6 +85,8 @@ struct DISPPARAMS {
   UINT cArgs;
   UINT cNamedArgs;
 };
+static_assert(sizeof(DISPPARAMS) == 2 * sizeof(void*) + 2 * sizeof(UINT));
+static_assert(offsetof(DISPPARAMS, cArgs) == 2 * sizeof(void*));
 
 // Filled by a callee that raises an exception (DISP_E_EXCEPTION); the library never raises one.
 struct EXCEPINFO {
