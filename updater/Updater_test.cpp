@@ -1,0 +1,104 @@
+// The built program end to end, in terminal mode: copied into a program folder of its own,
+// served by a real nginx on 127.0.0.1, answers on standard input.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/TempFolder.h"
+#include "platform/TestNginx.h"
+#include "updater/UpdaterProcess.h"
+#include "updater/archive/ArchivoDePrueba.h"
+
+namespace updater {
+namespace {
+
+using prueba::BytesCabecera;
+using prueba::BytesIndice;
+using prueba::Escribir;
+using prueba::Leer;
+
+constexpr const char* kConfigs = "[INIT]\r\nversion=3\r\nResolucion=800x600\r\n\r\n[SONIDO]\r\nMusica=1\r\n";
+
+class UpdaterTest : public ::testing::Test {
+ protected:
+  UpdaterTest() : nginx(www.path()) {}
+
+  void SetUp() override {
+    const auto program = prog.path() / "Updater";
+    std::filesystem::copy_file(UPDATER_PROGRAMA, program);
+    Escribir(prog.path() / "Configs.ini", kConfigs);
+    Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=" + nginx.Host() + "\r\nWebSite=www.valdoria.example\r\n");
+    std::filesystem::create_directory(prog.path() / "TMP");
+    Escribir(prog.path() / "Mapas/Mapas.VDR", BytesCabecera(0, 7) + BytesIndice({{0, 0}}));
+    Escribir(prog.path() / "Valdoria.exe", "#!/bin/sh\necho iniciado > iniciado.txt\n");
+    ::chmod((prog.path() / "Valdoria.exe").c_str(), 0755);
+  }
+
+  void Publicar(const std::string& path, const std::string& bytes) { Escribir(www.path() / path, bytes); }
+  std::string Url(const std::string& path) const { return "http://" + nginx.Host() + "/" + path; }
+
+  // Terminal mode: no display in the environment.
+  prueba::Salida Run(const std::string& input) {
+    return prueba::Ejecutar(prog.path() / "Updater", input, {"PATH=/usr/bin:/bin", "HOME=" + prog.path().string()});
+  }
+
+  platform::TempFolder prog, www;
+  platform::TestNginx nginx;
+};
+
+TEST_F(UpdaterTest, NoUpdatesAvailable) {
+  Publicar("updater.txt", "3#" + Url("3.zip"));
+  prueba::Salida s = Run("");
+  EXPECT_EQ(s.status, 0);
+  EXPECT_EQ(s.out,
+            "Buscando actualizaciones\n"
+            "No hay actualizaciones disponibles\n"
+            "Valdoria - Brisvel\n"
+            "No hay actualizaciones disponibles en el Brisvel. Consulte la página oficial en www.valdoria.example .\n");
+  EXPECT_EQ(Leer(prog.path() / "Configs.ini"), kConfigs);
+}
+
+TEST_F(UpdaterTest, UpdatesInstalledAnswerNoAndYes) {
+  Publicar("updater.txt", "4#" + Url("p/7.map") + "#5#" + Url("p/readme.txt"));
+  Publicar("p/7.map", "MAPA");
+  Publicar("p/readme.txt", "nada");
+
+  prueba::Salida s = Run("n\n");
+  EXPECT_EQ(s.status, 0);
+  EXPECT_EQ(s.out,
+            "Buscando actualizaciones\nDescargando actualizaciones\nDescargando 1 de 2 actualizaciones\n"
+            "Descargando 2 de 2 actualizaciones\nInstalando actualizaciones\nEl juego fue actualizado correctamente\n"
+            "Valdoria - Brisvel\nLa descarga se realizó exitosamente. ¿Desea ejecutar Valdoria ahora mismo?\n(S/N) ");
+  EXPECT_EQ(Leer(prog.path() / "Configs.ini"),
+            "[INIT]\r\nversion= 5\r\nResolucion=800x600\r\n\r\n[SONIDO]\r\nMusica=1\r\n");
+  EXPECT_EQ(Leer(prog.path() / "Mapas/Mapas.VDR"),
+            BytesCabecera(7, 11) + "MAPA" + BytesIndice({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {7, 4}}));
+  EXPECT_TRUE(std::filesystem::is_empty(prog.path() / "TMP"));
+  EXPECT_FALSE(std::filesystem::exists(prog.path() / "iniciado.txt"));
+
+  Publicar("updater.txt", "6#" + Url("p/readme.txt"));
+  s = Run("S\n");
+  EXPECT_EQ(s.status, 0);
+  for (int i = 0; i < 500 && !std::filesystem::exists(prog.path() / "iniciado.txt"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(std::filesystem::exists(prog.path() / "iniciado.txt"));
+}
+
+TEST_F(UpdaterTest, AFailureIsShownAndEndsWithStatus1) {
+  Publicar("updater.txt", "4#" + Url("p/falta.zip"));
+  prueba::Salida s = Run("");
+  EXPECT_EQ(s.status, 1);
+  EXPECT_EQ(s.out,
+            "Buscando actualizaciones\nDescargando actualizaciones\nDescargando 1 de 1 actualizaciones\n"
+            "Valdoria - Brisvel\nNo se pudieron descargar las actualizaciones: " + Url("p/falta.zip") +
+                " (el servidor respondió con el estado HTTP 404). No se instaló nada; se volverá a intentar en el "
+                "próximo inicio.\n");
+  EXPECT_EQ(Leer(prog.path() / "Configs.ini"), kConfigs);
+  EXPECT_TRUE(std::filesystem::is_empty(prog.path() / "TMP"));
+}
+
+}  // namespace
+}  // namespace updater
