@@ -1,0 +1,60 @@
+#include "engine/core/COrvane3Module.h"
+
+#include <new>
+
+#include "engine/core/ClassFactory.h"
+
+namespace orvane3 {
+namespace {
+
+constinit COrvane3Module g_module;
+
+}  // namespace
+
+COrvane3Module& Module() noexcept { return g_module; }
+
+void LockModule(bool lock) noexcept {
+  if (lock) {
+    g_module.Lock();
+  } else {
+    g_module.Unlock();
+  }
+}
+
+COrvane3Module::~COrvane3Module() {
+  for (IClassFactory*& factory : class_objects_) {
+    if (factory != nullptr) factory->Release();
+    factory = nullptr;
+  }
+  for (std::atomic<ITypeInfo*>& info : type_infos_) {
+    if (ITypeInfo* p = info.exchange(nullptr)) p->Release();
+  }
+}
+
+HRESULT COrvane3Module::GetClassObject(int index, const ClassEntry& entry, REFIID riid,
+                                       void** ppv) noexcept {
+  IClassFactory* factory;
+  {
+    std::lock_guard<std::mutex> hold(guard_);
+    if (class_objects_[index] == nullptr) {
+      class_objects_[index] = new (std::nothrow) ClassFactory(entry);
+      if (class_objects_[index] == nullptr) return E_OUTOFMEMORY;
+    }
+    factory = class_objects_[index];
+  }
+  return factory->QueryInterface(riid, ppv);
+}
+
+ITypeInfo* COrvane3Module::TypeInfo(int index, const platform::InterfaceDescription& desc) noexcept {
+  ITypeInfo* info = type_infos_[index].load(std::memory_order_acquire);
+  if (info != nullptr) return info;
+  std::lock_guard<std::mutex> hold(guard_);
+  info = type_infos_[index].load(std::memory_order_relaxed);
+  if (info == nullptr) {
+    info = new (std::nothrow) platform::DispatchTypeInfo(desc, &LockModule);
+    type_infos_[index].store(info, std::memory_order_release);
+  }
+  return info;
+}
+
+}  // namespace orvane3
