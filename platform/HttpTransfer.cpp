@@ -141,6 +141,8 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
   }
   curl_easy_setopt(c, CURLOPT_USERAGENT, "Valdoria-Updater");
+  // Larger pieces mean fewer writes for big packages; memory stays this one buffer.
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
   if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Write);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &receiver);
