@@ -99,10 +99,16 @@ std::string WindowId(const std::string& display, const std::string& title) {
   return tree.substr(start, tree.find(' ', start) - start);
 }
 
+// Waits until a window titled `title` is on screen and returns its id ("" after 10 s). The window
+// system may replace the first window it made while a window is set up, so only a window that is
+// viewable when asked counts.
 std::string WaitForWindow(const std::string& display, const std::string& title) {
   for (int i = 0; i < 1000; ++i) {
     std::string id = WindowId(display, title);
-    if (!id.empty()) return id;
+    if (!id.empty() &&
+        Command("DISPLAY=" + display + " xwininfo -id " + id + " 2>/dev/null").find("IsViewable") != std::string::npos) {
+      return id;
+    }
     std::this_thread::sleep_for(10ms);
   }
   return "";
@@ -114,6 +120,18 @@ struct Rgb {
 Rgb PixelAt(const caption::StdPicture& p, int x, int y) {
   uint32_t v = p.Pixels[static_cast<size_t>(y) * static_cast<size_t>(p.Width) + static_cast<size_t>(x)];
   return {static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF)};
+}
+
+// Pure white pixels in the rectangle at (x, y) of w x h: letters drawn in the default fill colour.
+int WhitePixels(const caption::StdPicture& p, int x, int y, int w, int h) {
+  int white = 0;
+  for (int yy = y; yy < y + h; ++yy) {
+    for (int xx = x; xx < x + w; ++xx) {
+      Rgb c = PixelAt(p, xx, yy);
+      white += c.r == 255 && c.g == 255 && c.b == 255;
+    }
+  }
+  return white;
 }
 
 TEST(Form1, TheRealWindowShowsTheRunAndAsksWithABox) {
@@ -147,19 +165,23 @@ TEST(Form1, TheRealWindowShowsTheRunAndAsksWithABox) {
                          {"PATH=/usr/bin:/bin", "HOME=" + prog.path().string(), "DISPLAY=" + x.display()})};
   ASSERT_GT(updater.pid, 0);
 
-  // While the list is held back the window shows its stored texts. The window system may replace
-  // the first window it made while the window is set up, so its id is taken once it has settled.
-  ASSERT_FALSE(WaitForWindow(x.display(), "Brisvel").empty()) << "no window";
-  std::this_thread::sleep_for(500ms);
-  const std::string window = WindowId(x.display(), "Brisvel");
+  // While the list is held back the window shows its stored texts.
+  const std::string window = WaitForWindow(x.display(), "Brisvel");
+  ASSERT_FALSE(window.empty()) << "no window";
   const std::string info = Command("DISPLAY=" + x.display() + " xwininfo -id " + window);
   EXPECT_NE(info.find("Width: 408"), std::string::npos) << info;
   EXPECT_NE(info.find("Height: 249"), std::string::npos) << info;
+  // The first frame follows the mapping at once; on a busy machine the screenshot is taken again
+  // until it shows estado's text.
   const auto fetching = artefacts / "updater-fetching.png";
-  Command("DISPLAY=" + x.display() + " import -window " + window + " " + fetching.string());
-  caption::PicturePtr shot = platform::LoadPicture(fetching);
-  ASSERT_EQ(shot->Width, 408);
-  ASSERT_EQ(shot->Height, 249);
+  caption::PicturePtr shot;
+  for (int i = 0; i < 50 && (!shot || WhitePixels(*shot, 32, 144, 249, 49) == 0); ++i) {
+    std::this_thread::sleep_for(100ms);
+    Command("DISPLAY=" + x.display() + " import -window " + window + " " + fetching.string());
+    shot = platform::LoadPicture(fetching);
+    ASSERT_EQ(shot->Width, 408);
+    ASSERT_EQ(shot->Height, 249);
+  }
 
   // barra (48, 207) 209 x 17: the gradient runs from the dull red at the top to orange at the bottom,
   // away from porcentaje's "100%" in its middle.
@@ -168,14 +190,7 @@ TEST(Form1, TheRealWindowShowsTheRunAndAsksWithABox) {
   EXPECT_LT(std::abs(bottom.r - 255) + std::abs(bottom.g - 128) + std::abs(bottom.b - 0), 40)
       << bottom.r << "," << bottom.g << "," << bottom.b;
   // estado (32, 144) 249 x 49 holds its text in white letters.
-  int white = 0;
-  for (int yy = 144; yy < 193; ++yy) {
-    for (int xx = 32; xx < 281; ++xx) {
-      Rgb p = PixelAt(*shot, xx, yy);
-      white += p.r == 255 && p.g == 255 && p.b == 255;
-    }
-  }
-  EXPECT_GT(white, 100);
+  EXPECT_GT(WhitePixels(*shot, 32, 144, 249, 49), 100);
 
   release = true;
   const std::string box = WaitForWindow(x.display(), "Valdoria - Brisvel");
