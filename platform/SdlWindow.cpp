@@ -1,6 +1,8 @@
 #include "platform/SdlWindow.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -26,9 +28,25 @@ SurfacePtr View(const caption::StdPicture& picture) {
                                                       SDL_PIXELFORMAT_RGBA32));
 }
 
-bool HasDisplay() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver != nullptr && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+// Starts SDL's video on a real display: X11, else Wayland. SDL's fallbacks without a display
+// (offscreen, dummy) are never taken, so false means the terminal. The Wayland client library
+// complains on standard error when there is no Wayland session at all; that is no failure of
+// ours, so its words are not passed on.
+bool StartVideoOnDisplay() {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  std::fflush(stderr);
+  int saved = ::dup(2);
+  int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) ::dup2(null, 2);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+  bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (saved >= 0) {
+    ::dup2(saved, 2);
+    ::close(saved);
+  }
+  if (null >= 0) ::close(null);
+  return started;
 }
 
 class SdlMsgBox final : public MsgBox {
@@ -100,11 +118,7 @@ SdlWindow::~SdlWindow() = default;
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, int height,
                                            const caption::StdPicture& icon) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-  if (!HasDisplay()) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nullptr;
-  }
+  if (!StartVideoOnDisplay()) return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                   SDL_WINDOW_HIDDEN);
