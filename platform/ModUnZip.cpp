@@ -433,6 +433,8 @@ class Extraction {
     }
     // A warning here means only that the stored time or bits could not be set: the data is whole.
     if (archive_write_finish_entry(writer) < ARCHIVE_WARN) return WriteFailed(target, WriterError(writer));
+    // The library applies the umask to the bits it is given; a replaced file keeps its own exactly.
+    if (existing) ::chmod(temporary.c_str(), *existing & 07777);
     // A later entry of the same name replaces what this one replaces, with the same bits.
     files_.insert_or_assign(key, Found{target, existing.value_or(S_IFREG | mode)});
     return std::nullopt;

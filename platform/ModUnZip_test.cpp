@@ -72,7 +72,8 @@ class ModUnZipTest : public ::testing::Test {
 };
 
 TEST_F(ModUnZipTest, ExtractsFoldersMatchingExistingNamesWithoutRegardToCase) {
-  fs::permissions(program / "Mapas" / "1.MAP", fs::perms(0755));
+  fs::permissions(program / "Mapas" / "1.MAP", fs::perms(0775));
+  const mode_t umask_before = ::umask(022);
   WriteZip(zip, {{"graficos/", 'd', ""},
                  {"GRAFICOS\\Sub\\a.bmp", 'f', "bmp"},
                  {"mapas/1.map", 'f', "mapa nuevo"},
@@ -82,6 +83,7 @@ TEST_F(ModUnZipTest, ExtractsFoldersMatchingExistingNamesWithoutRegardToCase) {
                  {"vacia/", 'd', ""}});
 
   const ResultadoDescomprimir r = Descomprimir(zip, program);
+  ::umask(umask_before);
   ASSERT_TRUE(r) << r.descripcion;
   EXPECT_TRUE(r.descripcion.empty());
 
@@ -99,7 +101,7 @@ TEST_F(ModUnZipTest, ExtractsFoldersMatchingExistingNamesWithoutRegardToCase) {
                                {"vacia", "dir"}}));
   // A replaced file keeps its bits (the updater itself must stay executable); a new one takes
   // the stored bits; the stored time is restored.
-  EXPECT_EQ(fs::status(program / "Mapas" / "1.MAP").permissions() & fs::perms::all, fs::perms(0755));
+  EXPECT_EQ(fs::status(program / "Mapas" / "1.MAP").permissions() & fs::perms::all, fs::perms(0775));
   EXPECT_EQ(fs::status(program / "raiz.txt").permissions() & fs::perms::all, fs::perms(0600));
   struct stat st {};
   ASSERT_EQ(::stat((program / "raiz.txt").c_str(), &st), 0);
