@@ -6,6 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <string>
+
+#include "platform/ErrnoText.h"
 
 namespace platform {
 namespace {
@@ -42,16 +46,24 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 bool Fail(std::string* error, const std::string& what) {
-  if (error != nullptr) *error = what + ": " + std::strerror(errno);
+  if (error != nullptr) *error = what + ": " + DescribeErrno(errno);
   return false;
 }
 
 }  // namespace
 
 unsigned NewFilePermissions() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+  // Read, not set and restored: setting it would change it for every thread of the process for a
+  // moment (the library's registry writes run inside the game client).
+  unsigned mask = 022;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Umask:", 0) == 0) {
+      mask = static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8));
+      break;
+    }
+  }
+  return 0666 & ~mask & 0777;
 }
 
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,

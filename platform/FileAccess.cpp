@@ -7,25 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ErrnoText.h"
+
 namespace platform {
 namespace {
 
 // The reasons a user of the updater may meet, in Spanish; others keep the system's own text.
 std::string Reason(int code) {
-  switch (code) {
-    case ENOENT: return "no existe";
-    case EACCES:
-    case EPERM: return "permiso denegado";
-    case ENOSPC: return "no queda espacio en el disco";
-    case EDQUOT: return "se ha agotado la cuota de disco";
-    case EIO: return "error de entrada/salida";
-    case EROFS: return "el sistema de archivos es de solo lectura";
-    case EISDIR: return "no es un archivo normal";
-    case ENOTDIR: return "una parte de la ruta no es una carpeta";
-    case EFBIG: return "el archivo sería demasiado grande";
-    case 0: return "el archivo termina antes de lo esperado";
-    default: return "error del sistema " + std::to_string(code) + " (" + std::strerror(code) + ")";
-  }
+  return code == 0 ? "el archivo termina antes de lo esperado" : DescribeErrno(code);
 }
 
 class PosixFile final : public File {

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <exception>
 #include <memory>
 #include <mutex>
 
@@ -28,6 +29,7 @@ struct Receiver {
   bool sink_failed = false;
   bool bad_status = false;
   CURL* curl;
+  std::exception_ptr sink_error;
 };
 
 size_t Write(char* data, size_t size, size_t count, void* user) {
@@ -45,8 +47,14 @@ size_t Write(char* data, size_t size, size_t count, void* user) {
     r->too_large = true;
     return 0;
   }
-  if (!(*r->sink)(std::string_view(data, n))) {
-    r->sink_failed = true;
+  // Nothing may be thrown through the library's C frames: a sink that throws fails the transfer.
+  try {
+    if (!(*r->sink)(std::string_view(data, n))) {
+      r->sink_failed = true;
+      return 0;
+    }
+  } catch (...) {
+    r->sink_error = std::current_exception();
     return 0;
   }
   return n;
@@ -112,7 +120,7 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
   if (!curl) throw TransferError("no se pudo iniciar la transferencia");
   CURL* c = curl.get();
 
-  Receiver receiver{&sink, options.max_bytes, 0, false, false, false, c};
+  Receiver receiver{&sink, options.max_bytes, 0, false, false, false, c, nullptr};
   char error[CURL_ERROR_SIZE] = {};
   curl_slist* list = nullptr;
   if (options.no_cache) {
@@ -149,6 +157,7 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
 
   CURLcode code = curl_easy_perform(c);
+  if (receiver.sink_error) std::rethrow_exception(receiver.sink_error);
   if (receiver.sink_failed) throw TransferError(std::string(sink_failure));
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

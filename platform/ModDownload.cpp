@@ -10,6 +10,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/CaseInsensitivePath.h"
+#include "platform/ErrnoText.h"
 
 namespace platform {
 namespace {
@@ -48,16 +49,23 @@ class PartFile {
   bool Keep(const std::filesystem::path& target) {
     int fd = fd_;
     fd_ = -1;
-    if (::fchmod(fd, NewFilePermissions()) != 0 || ::close(fd) != 0 ||
-        ::rename(name_.c_str(), target.c_str()) != 0) {
+    bool ok = ::fchmod(fd, NewFilePermissions()) == 0;
+    if (!ok) errno_ = errno;
+    if (::close(fd) != 0 && ok) {
+      ok = false;
       errno_ = errno;
-      return false;
     }
+    if (ok && ::rename(name_.c_str(), target.c_str()) != 0) {
+      ok = false;
+      errno_ = errno;
+    }
+    if (!ok) return false;
     kept_ = true;
     return true;
   }
 
-  std::string Reason() const { return std::strerror(errno_); }
+  // Why the last write, close or rename failed ("" when none did).
+  std::string Reason() const { return errno_ == 0 ? "" : DescribeErrno(errno_); }
 
  private:
   std::string name_;
@@ -86,11 +94,11 @@ bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
       if (ec) return Fail(error, "no se pudo borrar la copia anterior " + it->path().string());
     }
   }
-  if (ec) return Fail(error, "no se pudo leer la carpeta " + folder.string() + ": " + ec.message());
+  if (ec) return Fail(error, "no se pudo leer la carpeta " + folder.string() + ": " + DescribeErrno(ec.value()));
 
   PartFile part(path);
   if (!part.ok()) {
-    return Fail(error, "no se pudo crear un archivo en " + folder.string() + ": " + std::strerror(errno));
+    return Fail(error, "no se pudo crear un archivo en " + folder.string() + ": " + DescribeErrno(errno));
   }
   TransferOptions options;
   options.timeouts = timeouts;
@@ -100,7 +108,8 @@ bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
             "no se pudo guardar lo recibido");
   } catch (const TransferError& e) {
     std::string text = e.what();
-    if (text == "no se pudo guardar lo recibido") text += ": " + part.Reason();
+    // A write of ours that failed says why.
+    if (const std::string reason = part.Reason(); !reason.empty()) text += ": " + reason;
     return Fail(error, text);
   }
   if (!part.Keep(path)) return Fail(error, "no se pudo guardar " + path.string() + ": " + part.Reason());

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ErrnoText.h"
+
 namespace platform {
 namespace {
 
@@ -72,20 +74,6 @@ std::string Lower(std::string_view s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
-}
-
-std::string DescribeErrno(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT: return "no queda espacio en el disco";
-    case EACCES:
-    case EPERM: return "permiso denegado";
-    case EROFS: return "el disco es de solo lectura";
-    case ENAMETOOLONG: return "el nombre es demasiado largo";
-    case ENOENT: return "no existe";
-    case EFBIG: return "el archivo es demasiado grande";
-    default: return std::strerror(error);
-  }
 }
 
 std::string Quoted(std::string_view s) {

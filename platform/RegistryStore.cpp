@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/AtomicFile.h"
+#include "platform/ErrnoText.h"
 
 namespace platform {
 namespace {
@@ -96,14 +97,14 @@ RegistryResult UpdateRegistry(const std::filesystem::path& file,
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) {
     return Failure(RegistryStatus::kIoError,
-                   "no se pudo crear la carpeta " + file.parent_path().string() + ": " + ec.message());
+                   "no se pudo crear la carpeta " + file.parent_path().string() + ": " + DescribeErrno(ec.value()));
   }
   std::filesystem::path lock_path = file;
   lock_path += ".lock";
   FileLock lock(lock_path);
   if (!lock.held()) {
     return Failure(RegistryStatus::kIoError, "no se pudo bloquear " + lock_path.string() + ": " +
-                                                 std::strerror(errno));
+                                                 DescribeErrno(errno));
   }
 
   RegistryFile registry;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/ErrnoText.h"
+
 extern char** environ;
 
 namespace platform {
@@ -21,7 +23,7 @@ int Shell(const std::filesystem::path& path, const std::filesystem::path& carpet
   if (rc == 0) rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
-    throw std::runtime_error("No se pudo iniciar " + path.string() + ": " + std::strerror(rc) + ".");
+    throw std::runtime_error("No se pudo iniciar " + path.string() + ": " + DescribeErrno(rc) + ".");
   }
   return static_cast<int>(pid);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/CaseInsensitivePath.h"
+#include "platform/ErrnoText.h"
 #include "platform/ModDownload.h"
 #include "platform/ModUnZip.h"
 #include "updater/ErrorActualizacion.h"
@@ -90,7 +91,7 @@ void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesyst
     if (fallo) std::rethrow_exception(fallo);
     if (!borrado) {
       throw ErrorActualizacion("No se pudo borrar la descarga " + descarga.string() + ": " +
-                               (ec ? ec.message() : std::string("el archivo no existe")) + ".");
+                               (ec ? platform::DescribeErrno(ec.value()) : std::string("el archivo no existe")) + ".");
     }
   }
 }
