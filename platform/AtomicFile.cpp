@@ -66,8 +66,17 @@ unsigned NewFilePermissions() {
   return 0666 & ~mask & 0777;
 }
 
-bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+bool ReplaceFileAtomically(const std::filesystem::path& link_or_target, std::string_view bytes,
                            std::string* error) {
+  // A symbolic link is followed: the file it names is replaced, the link stays.
+  std::error_code ec;
+  const bool link = std::filesystem::symlink_status(link_or_target, ec).type() == std::filesystem::file_type::symlink;
+  ec.clear();
+  const std::filesystem::path target = link ? std::filesystem::weakly_canonical(link_or_target, ec) : link_or_target;
+  if (ec) {
+    if (error != nullptr) *error = "no se pudo seguir el enlace " + link_or_target.string() + ": " + DescribeErrno(ec.value());
+    return false;
+  }
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   struct stat old_stat {};
   mode_t mode = ::stat(target.c_str(), &old_stat) == 0 ? (old_stat.st_mode & 07777) : NewFilePermissions();

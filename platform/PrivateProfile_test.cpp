@@ -41,5 +41,18 @@ TEST(PrivateProfile, WriteReplacesTheFileAtomically) {
   EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "1", dir.path() / "missing" / "x.ini"));
 }
 
+TEST(PrivateProfile, AWriteThroughASymbolicLinkReplacesTheFileItNames) {
+  TempFolder dir;
+  std::filesystem::create_directory(dir.path() / "real");
+  std::ofstream(dir.path() / "real" / "x.ini") << "[S]\nk=1\n";
+  std::filesystem::create_symlink(dir.path() / "real" / "x.ini", dir.path() / "x.ini");
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "2", dir.path() / "x.ini"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "x.ini"));
+  std::ifstream in(dir.path() / "real" / "x.ini", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), "[S]\nk=2\n");
+}
+
 }  // namespace
 }  // namespace platform

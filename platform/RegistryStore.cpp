@@ -113,7 +113,8 @@ RegistryResult UpdateRegistry(const std::filesystem::path& file,
   const std::string before = registry.Serialize();
   if (!edit(registry)) return {};
   const std::string after = registry.Serialize();
-  if (after == before && std::filesystem::exists(file, ec)) return {};
+  // Nothing changed: nothing is written (unregistering on a clean machine creates no store).
+  if (after == before) return {};
   std::string error;
   if (!ReplaceFileAtomically(file, after, &error)) {
     return Failure(RegistryStatus::kIoError, "no se pudo escribir el registro: " + error);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 namespace platform {
@@ -25,7 +26,12 @@ std::filesystem::path PathOfLoadedCode(const void* address) {
     }
     if (where < start || where >= end) continue;
     std::string path = line.substr(static_cast<size_t>(path_at));
-    if (path.empty() || path[0] != '/') return {};
+    // A file replaced or removed while loaded shows as "PATH (deleted)": no path to give out.
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (path.empty() || path[0] != '/' ||
+        (path.size() > kDeleted.size() && path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)) {
+      return {};
+    }
     return path;
   }
   Dl_info info{};
@@ -41,7 +47,10 @@ SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)) {}
 
 SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
-  if (this != &other) handle_ = std::exchange(other.handle_, nullptr);
+  if (this != &other) {
+    Close();
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
   return *this;
 }
 
@@ -54,6 +63,7 @@ bool SharedLibrary::Open(const std::filesystem::path& path, std::string* error) 
     }
     return false;
   }
+  Close();
   handle_ = handle;
   return true;
 }
