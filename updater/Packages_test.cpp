@@ -142,6 +142,15 @@ TEST_F(Instalacion, AFailedPatchIsReportedAndTheLoopGoesOn) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "TMP"));
 }
 
+TEST_F(Instalacion, APackageTooLargeForAnArchiveIsNotReadIntoMemory) {
+  Paquete("9.BMP", "");
+  std::filesystem::resize_file(dir.path() / "TMP" / "9.BMP", (uint64_t{1} << 31) + 1);  // sparse
+  InstalarActualizaciones(run, dir.path(), box);
+  ASSERT_EQ(box.shown().size(), 1u);
+  EXPECT_NE(box.shown()[0].text.find("demasiado grande"), std::string::npos) << box.shown()[0].text;
+  EXPECT_EQ(Leer(dir.path() / "Graficos/Graficos.VDR"), vacio);
+}
+
 TEST_F(Instalacion, FailuresThatStopTheRun) {
   struct Caso {
     const char* archivo;

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "platform/CaseInsensitivePath.h"
+#include "platform/FolderLock.h"
 #include "platform/Shell.h"
 #include "updater/Configuracion_Usuario.h"
+#include "updater/ErrorActualizacion.h"
 #include "updater/ListaActualizaciones.h"
 #include "updater/Packages.h"
 #include "updater/archive/Parcheo.h"
@@ -14,6 +16,12 @@ namespace updater {
 namespace {
 
 void Actualizar(EstadoActualizacion& run, const Form1Run& v) {
+  // A second updater started meanwhile (a double click) would undo this one's patches and delete
+  // its downloads: one run at a time works on an installation.
+  const platform::FolderLock lock(v.carpetaPrograma);
+  if (!lock.held()) {
+    throw ErrorActualizacion("El actualizador ya se está ejecutando en esta carpeta. Espere a que termine.");
+  }
   // A patch that a crash interrupted is undone before anything reads an archive.
   RecuperarArchivos(v.carpetaPrograma);
   LeerVersion(v.carpetaPrograma, run);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/FolderLock.h"
 #include "platform/TempFolder.h"
 #include "platform/TestHttpServer.h"
 #include "platform/TestZip.h"
@@ -71,6 +72,7 @@ class UpdateRunTest : public ::testing::Test {
   std::map<std::string, std::string> files;
   RecordingStatusDisplay estado;
   std::unique_ptr<platform::ScriptedMsgBox> box;
+  std::unique_ptr<platform::FolderLock> lock;  // another updater's, when a test holds one
 };
 
 TEST_F(UpdateRunTest, NoNewerEntrySaysSoAndTouchesNothing) {
@@ -158,6 +160,12 @@ TEST_F(UpdateRunTest, EveryRunStoppingFailureIsShownAndEndsWithStatus1) {
        "demasiado corto"},
       {"stored version too large",
        [](UpdateRunTest& t) { Escribir(t.dir.path() / "Configs.ini", "[INIT]\r\nversion=40000\r\n"); }, "Desbordamiento"},
+      {"another updater at work",
+       [](UpdateRunTest& t) {
+         t.files["updater.txt"] = "2#" + t.Url("r.txt");
+         t.lock = std::make_unique<platform::FolderLock>(t.dir.path());
+       },
+       "ya se está ejecutando"},
       {"game cannot start",
        [](UpdateRunTest& t) { t.files["updater.txt"] = "2#" + t.Url("r.txt"); t.files["r.txt"] = "x"; },
        "Valdoria.exe"},
@@ -177,6 +185,7 @@ TEST_F(UpdateRunTest, EveryRunStoppingFailureIsShownAndEndsWithStatus1) {
     if (std::string(c.name) != "game cannot start") {
       EXPECT_EQ(Leer(dir.path() / "Configs.ini"), configs);
     }
+    lock.reset();
     std::filesystem::remove_all(dir.path() / "TMP");
     std::filesystem::create_directory(dir.path() / "TMP");
     estado.captions.clear();

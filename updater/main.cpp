@@ -32,7 +32,14 @@ int Run() {
   std::unique_ptr<platform::Inet> Inet1 = platform::NewInet(settings.Timeouts);
   updater::EstadoActualizacion run;
 
-  if (std::unique_ptr<updater::Form1> form = updater::Form1::Load()) {
+  std::unique_ptr<updater::Form1> form;
+  try {
+    form = updater::Form1::Load();
+  } catch (const std::exception& e) {
+    // The update matters more than its window: it runs in the terminal instead.
+    std::fprintf(stderr, "Updater: no se pudo abrir la ventana (%s); se sigue en la terminal.\n", e.what());
+  }
+  if (form) {
     updater::Form_Load(run);
     form->Show();
     return updater::Form_Activate(run, {carpeta, settings, *Inet1, *form, form->Box()});
@@ -51,7 +58,7 @@ int main() {
   try {
     return Run();
   } catch (const std::exception& e) {
-    // Only the window itself failing gets here: the run shows its own failures.
+    // Only a program folder that cannot be told gets here: the run shows its own failures.
     std::fprintf(stderr, "Updater: %s\n", e.what());
     return 1;
   }

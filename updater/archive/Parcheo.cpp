@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -104,8 +105,14 @@ void Parchear(platform::FileAccess& fs, const std::filesystem::path& carpetaProg
       if (!NombreSeguro(numero)) throw ErrorArchivo(NoEsNumero(numero));
       const std::filesystem::path relativa =
           std::filesystem::path("TMP") / (std::string(numero) + std::string(ExtensionPaquete(tipo)));
-      return platform::ReadAll(*fs.Open(platform::ResolveIgnoringCase(carpetaPrograma, relativa),
-                                        platform::OpenMode::kReadWriteCreate));
+      auto paquete = fs.Open(platform::ResolveIgnoringCase(carpetaPrograma, relativa),
+                             platform::OpenMode::kReadWriteCreate);
+      // Positions in an archive are 32-bit: a larger package can never go in, so it is not read.
+      if (paquete->Size() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+        throw ErrorArchivo("el paquete del recurso " + std::string(numero) + " es demasiado grande (" +
+                           std::to_string(paquete->Size()) + " bytes)");
+      }
+      return platform::ReadAll(*paquete);
     });
   } catch (const std::exception& e) {
     box.Show(std::string(kTextoErrorParcheo) + e.what(), kTituloAplicacion,
