@@ -66,8 +66,7 @@ void RecordingSurface::SetMaskPicture(PicturePtr picture) {
 }
 
 PicturePtr RecordingSurface::Image() {
-  // The snapshot has the surface's size but no pixels: what it shows is the recorded operations
-  // before it.
+  // An empty snapshot (0 x 0): what it shows is the recorded operations before it.
   auto picture = MakePicture(0, 0, {});
   ops_.push_back({.kind = SurfaceOp::Kind::kImage,
                   .value = static_cast<int32_t>(ops_.size()),

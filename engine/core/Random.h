@@ -10,7 +10,7 @@ namespace orvane3 {
 // Next number of the sequence, 0 ... 32767. Not thread-safe: the client calls the library from one thread.
 int32_t Rand() noexcept;
 
-// Sets the generator's state (only the client, or a test, seeds it; the initial state is 1).
+// Sets the generator's state (tests only: the library never seeds it; the initial state is 1).
 void SeedRand(uint32_t seed) noexcept;
 
 }  // namespace orvane3

@@ -34,7 +34,7 @@ using VARTYPE = uint16_t;
 using OLECHAR = char16_t;  // UTF-16, as on the original platform
 using LPOLESTR = OLECHAR*;
 using LPCOLESTR = const OLECHAR*;
-using BSTR = OLECHAR*;  // length-prefixed, see Bstr.h
+using BSTR = OLECHAR*;  // length-prefixed on the original platform; not used by this library's calls
 using SCODE = int32_t;
 using VARIANT_BOOL = int16_t;
 

@@ -23,7 +23,8 @@ inline constexpr std::string_view kTituloAplicacion = "Updater";
 
 // Patches the package TMP/<numero><extension of tipo> of `carpetaPrograma` into the kind's
 // archive as resource `numero`. A missing package or archive is created empty. Any failure is
-// reported in a modal OK box through `box` and absorbed, the archive as it was before the call.
+// reported in a modal OK box through `box` and absorbed, the archive as it was before the call
+// (or, should even the rollback fail, left with its journal for the next recovery).
 void Parchear(const std::filesystem::path& carpetaPrograma, platform::MsgBox& box,
               TipoRecurso tipo, std::string_view numero);
 // The same with the given file access (tests inject faults through it).
