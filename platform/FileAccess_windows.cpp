@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 #include "platform/WindowsHandle.h"
@@ -112,6 +113,18 @@ class WindowsFileAccess final : public FileAccess {
   }
 
   void Remove(const std::filesystem::path& path) override {
+    // A file still open elsewhere keeps its name until the last handle closes: moved to a hidden
+    // name first, the name is free at once, as after unlink on POSIX.
+    const std::filesystem::path hidden =
+        path.parent_path() / (L".borrado-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(++removed_) + L".tmp");
+    if (::MoveFileExW(path.c_str(), hidden.c_str(), 0) && ::DeleteFileW(hidden.c_str())) return;
+    if (::GetFileAttributesW(hidden.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      // Moved but not deleted: put it back under its name, so that the failure leaves it as it was.
+      const DWORD code = ::GetLastError();
+      ::MoveFileExW(hidden.c_str(), path.c_str(), 0);
+      throw MakeFileError("borrar el archivo", path, ErrnoFromWindows(code));
+    }
     if (!::DeleteFileW(path.c_str())) throw Failed("borrar el archivo", path);
   }
 
@@ -137,6 +150,9 @@ class WindowsFileAccess final : public FileAccess {
       }
     }
   }
+
+ private:
+  std::atomic<uint64_t> removed_{0};
 };
 
 }  // namespace
