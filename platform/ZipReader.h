@@ -1,76 +1,69 @@
-// Reading zip packages on zlib: the central directory, each entry's local header, and the data of
-// stored and deflated entries. It only reads and reports: which entries a package may hold, and
-// what installing them means, is decided by its caller. Every length and offset read from the file
-// is checked against the file before it is used; Zip64 records are read.
+// Reading the entries of a zip package one after another: the part of an extraction that depends
+// on the zip library. Each platform has one form of it (the build picks the file); the checks and
+// the installation that use it are written once, in ModUnZip.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
-#include <vector>
-
-#include "platform/FileAccess.h"
 
 namespace platform {
 
-// A damaged package, or one that is not a zip. what() says in Spanish what is wrong with it
-// ("falta el directorio central", "la entrada \"a.txt\" no coincide con su suma de control"...).
-class ZipError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+enum class ZipEntryKind { File, Folder, SymbolicLink, HardLink, Special };
 
-// The compression methods this reader inflates.
-inline constexpr uint16_t kZipStored = 0;
-inline constexpr uint16_t kZipDeflated = 8;
-
-enum class ZipEntryKind { kFile, kFolder, kSymbolicLink, kSpecial };
-
-// One entry, as the central directory describes it.
+// One entry's header as the package stores it.
 struct ZipEntry {
-  std::string name;          // the stored name, byte for byte
-  bool utf8 = false;         // the name is flagged as UTF-8
-  ZipEntryKind kind = ZipEntryKind::kFile;
-  uint32_t unix_mode = 0;    // the stored Unix type and permission bits, 0 when none are stored
-  bool encrypted = false;    // traditional, strong or AES encryption
-  uint16_t method = 0;       // compression method
-  uint32_t crc32 = 0;
-  uint64_t compressed_size = 0;
-  uint64_t size = 0;
-  uint64_t local_header = 0;  // offset of the local header in the file
-  uint16_t dos_time = 0;
-  uint16_t dos_date = 0;
+  std::string name;  // the stored name, byte for byte ("/" or "\" between folders)
+  ZipEntryKind kind = ZipEntryKind::File;
+  uint32_t mode = 0644;  // stored permission bits (07777)
+  uint64_t size = 0;     // uncompressed size
+  bool encrypted = false;
+  std::optional<int64_t> mtime;  // stored modification time, seconds since 1970 (UTC)
 };
 
-// Receives an entry's data piece by piece. Returns false to stop reading.
-using ZipDataSink = std::function<bool(std::span<const std::byte> piece)>;
+enum class ZipStep { Ok, End, Failed };
 
+// A package open for reading, entry after entry in the order of its central directory. Not
+// copyable; one object reads one package once, on one thread.
 class ZipReader {
  public:
-  // Reads the central directory of `file`, which must stay open while the reader is used.
-  // Throws ZipError when the file is not a zip or its directory is damaged, FileError when the
-  // file cannot be read.
-  explicit ZipReader(File& file);
+  virtual ~ZipReader() = default;
+  ZipReader() = default;
   ZipReader(const ZipReader&) = delete;
   ZipReader& operator=(const ZipReader&) = delete;
 
-  // Every entry, in directory order.
-  const std::vector<ZipEntry>& entries() const noexcept { return entries_; }
+  // Reads the next entry's header into `entry`. Returns Ok, End after the last entry, or Failed
+  // when the package is damaged (Problem() says how).
+  virtual ZipStep Next(ZipEntry& entry) = 0;
 
-  // Feeds the data of `entry` (one of entries()) to `sink`, in order, checked as it goes: the data
-  // must lie inside the file, inflate to exactly `entry.size` bytes and match its CRC-32.
-  // Returns true when the whole entry was read; false when the sink stopped it.
-  // Throws ZipError for damaged data or an entry this reader cannot read (encrypted, or a method
-  // other than stored and deflated), FileError when the file cannot be read.
-  bool Read(const ZipEntry& entry, const ZipDataSink& sink) const;
+  // Reads the next piece of the current entry's data: Ok with `piece` (valid until the next call)
+  // and the piece's offset in the file, End after the last piece, Failed when the data is damaged
+  // (a checksum or size that does not match included).
+  // REQUIRES: the last Next() returned Ok for a File entry.
+  virtual ZipStep Read(std::span<const std::byte>& piece, uint64_t& offset) = 0;
 
- private:
-  File& file_;
-  uint64_t file_size_ = 0;
-  uint64_t directory_start_ = 0;
-  std::vector<ZipEntry> entries_;
+  // The library's own words on the last failure (may be English or empty).
+  virtual std::string Problem() const = 0;
 };
+
+// Why a package could not be opened.
+struct ZipOpenFailure {
+  enum Kind { Missing, CannotOpen, Damaged } kind;
+  int error = 0;       // the system's error number for CannotOpen
+  std::string detail;  // the library's words for Damaged
+};
+
+// What the reader will be used for: headers only (small reads, each header costs a seek), or
+// headers and data in order (large reads, few system calls).
+enum class ZipReading { HeadersOnly, WithData };
+
+// Opens the package `zip`. A zip without entries opens and reads as ended at once.
+// Returns the reader, or nullptr with `failure` filled in.
+std::unique_ptr<ZipReader> OpenZipReader(const std::filesystem::path& zip, ZipReading reading,
+                                         ZipOpenFailure& failure);
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/ZipReader.h"
+#include "platform/ZipFile.h"
 
 #include <zlib.h>
 
@@ -29,7 +29,7 @@ class Fields {
   explicit Fields(std::span<const std::byte> bytes) : bytes_(bytes) {}
   bool Has(size_t at, size_t count) const { return at <= bytes_.size() && count <= bytes_.size() - at; }
   uint64_t Get(size_t at, size_t count) const {
-    if (!Has(at, count)) throw ZipError("un registro del paquete está cortado");
+    if (!Has(at, count)) throw ZipFileError("un registro del paquete está cortado");
     uint64_t value = 0;
     for (size_t i = 0; i < count; ++i) value |= static_cast<uint64_t>(bytes_[at + i]) << (8 * i);
     return value;
@@ -38,7 +38,7 @@ class Fields {
   uint32_t U32(size_t at) const { return static_cast<uint32_t>(Get(at, 4)); }
   uint64_t U64(size_t at) const { return Get(at, 8); }
   std::span<const std::byte> Sub(size_t at, size_t count) const {
-    if (!Has(at, count)) throw ZipError("un registro del paquete está cortado");
+    if (!Has(at, count)) throw ZipFileError("un registro del paquete está cortado");
     return bytes_.subspan(at, count);
   }
 
@@ -48,7 +48,7 @@ class Fields {
 
 std::vector<std::byte> ReadRange(File& file, uint64_t at, size_t count) {
   std::vector<std::byte> bytes(count);
-  if (file.ReadAt(at, bytes) != count) throw ZipError("el archivo termina antes de lo esperado");
+  if (file.ReadAt(at, bytes) != count) throw ZipFileError("el archivo termina antes de lo esperado");
   return bytes;
 }
 
@@ -63,7 +63,7 @@ struct Directory {
 };
 
 Directory FindDirectory(File& file, uint64_t file_size) {
-  if (file_size < kEndSize) throw ZipError("no es un archivo zip");
+  if (file_size < kEndSize) throw ZipFileError("no es un archivo zip");
   // The end record is the last thing in the file but for its comment of at most 65535 bytes.
   const size_t tail = static_cast<size_t>(std::min<uint64_t>(file_size, kEndSize + 0xffff));
   const uint64_t tail_start = file_size - tail;
@@ -76,7 +76,7 @@ Directory FindDirectory(File& file, uint64_t file_size) {
       break;
     }
   }
-  if (!end) throw ZipError("no es un archivo zip (no tiene el final del directorio central)");
+  if (!end) throw ZipFileError("no es un archivo zip (no tiene el final del directorio central)");
   const size_t e = *end;
   Directory d;
   d.end = tail_start + e;
@@ -86,17 +86,17 @@ Directory FindDirectory(File& file, uint64_t file_size) {
   d.size = fields.U32(e + 12);
   d.offset = fields.U32(e + 16);
   if (d.entries == 0xffff || d.size == 0xffffffff || d.offset == 0xffffffff) {
-    if (d.end < kEnd64LocatorSize) throw ZipError("falta el registro Zip64 del directorio central");
+    if (d.end < kEnd64LocatorSize) throw ZipFileError("falta el registro Zip64 del directorio central");
     const std::vector<std::byte> locator_bytes = ReadRange(file, d.end - kEnd64LocatorSize, kEnd64LocatorSize);
     const Fields locator(locator_bytes);
-    if (locator.U32(0) != kEnd64LocatorSignature) throw ZipError("falta el registro Zip64 del directorio central");
+    if (locator.U32(0) != kEnd64LocatorSignature) throw ZipFileError("falta el registro Zip64 del directorio central");
     const uint64_t at = locator.U64(8);
     if (at > d.end - kEnd64LocatorSize || d.end - kEnd64LocatorSize - at < kEnd64Size) {
-      throw ZipError("el registro Zip64 del directorio central está fuera del archivo");
+      throw ZipFileError("el registro Zip64 del directorio central está fuera del archivo");
     }
     const std::vector<std::byte> end64_bytes = ReadRange(file, at, kEnd64Size);
     const Fields end64(end64_bytes);
-    if (end64.U32(0) != kEnd64Signature) throw ZipError("el registro Zip64 del directorio central está dañado");
+    if (end64.U32(0) != kEnd64Signature) throw ZipFileError("el registro Zip64 del directorio central está dañado");
     disk = end64.U32(16);
     directory_disk = end64.U32(20);
     on_disk = end64.U64(24);
@@ -106,17 +106,17 @@ Directory FindDirectory(File& file, uint64_t file_size) {
     d.end = at;
   }
   if (disk != 0 || directory_disk != 0 || on_disk != d.entries) {
-    throw ZipError("el paquete está repartido en varios discos");
+    throw ZipFileError("el paquete está repartido en varios discos");
   }
   if (d.offset > d.end || d.size > d.end - d.offset) {
-    throw ZipError("el directorio central está fuera del archivo");
+    throw ZipFileError("el directorio central está fuera del archivo");
   }
-  if (d.entries > d.size / kDirectoryEntrySize) throw ZipError("el directorio central está cortado");
+  if (d.entries > d.size / kDirectoryEntrySize) throw ZipFileError("el directorio central está cortado");
   return d;
 }
 
 // Replaces the fields that the directory marks as "in the Zip64 extra field" by their values there.
-void ApplyZip64(const Fields& extra, ZipEntry& entry, bool need_size, bool need_compressed, bool need_offset) {
+void ApplyZip64(const Fields& extra, ZipFileEntry& entry, bool need_size, bool need_compressed, bool need_offset) {
   size_t at = 0;
   while (extra.Has(at, 4)) {
     const uint16_t id = extra.U16(at);
@@ -132,7 +132,7 @@ void ApplyZip64(const Fields& extra, ZipEntry& entry, bool need_size, bool need_
     at += 4 + static_cast<size_t>(length);
   }
   if (need_size || need_compressed || need_offset) {
-    throw ZipError("la entrada " + Quoted(entry.name) + " no tiene su campo Zip64");
+    throw ZipFileError("la entrada " + Quoted(entry.name) + " no tiene su campo Zip64");
   }
 }
 
@@ -141,20 +141,20 @@ ZipEntryKind KindOf(const std::string& name, uint16_t made_by, uint32_t external
   constexpr uint8_t kUnix = 3, kMac = 19;
   unix_mode = (host == kUnix || host == kMac) ? external >> 16 : 0;
   switch (unix_mode & 0170000) {
-    case 0040000: return ZipEntryKind::kFolder;
-    case 0120000: return ZipEntryKind::kSymbolicLink;
+    case 0040000: return ZipEntryKind::Folder;
+    case 0120000: return ZipEntryKind::SymbolicLink;
     case 0100000:
     case 0: break;
-    default: return ZipEntryKind::kSpecial;
+    default: return ZipEntryKind::Special;
   }
   constexpr uint32_t kDosFolder = 0x10;
   const bool slash = !name.empty() && (name.back() == '/' || name.back() == '\\');
-  return slash || (unix_mode == 0 && (external & kDosFolder) != 0) ? ZipEntryKind::kFolder : ZipEntryKind::kFile;
+  return slash || (unix_mode == 0 && (external & kDosFolder) != 0) ? ZipEntryKind::Folder : ZipEntryKind::File;
 }
 
-ZipEntry ParseEntry(const Fields& directory, size_t& at) {
-  if (directory.U32(at) != kDirectorySignature) throw ZipError("el directorio central está dañado");
-  ZipEntry entry;
+ZipFileEntry ParseEntry(const Fields& directory, size_t& at) {
+  if (directory.U32(at) != kDirectorySignature) throw ZipFileError("el directorio central está dañado");
+  ZipFileEntry entry;
   const uint16_t made_by = directory.U16(at + 4);
   const uint16_t flags = directory.U16(at + 8);
   entry.method = directory.U16(at + 10);
@@ -182,7 +182,7 @@ ZipEntry ParseEntry(const Fields& directory, size_t& at) {
   const bool need_compressed = entry.compressed_size == 0xffffffff;
   const bool need_offset = entry.local_header == 0xffffffff;
   if (need_size || need_compressed || need_offset) ApplyZip64(extra, entry, need_size, need_compressed, need_offset);
-  if (disk != 0 && disk != 0xffff) throw ZipError("el paquete está repartido en varios discos");
+  if (disk != 0 && disk != 0xffff) throw ZipFileError("el paquete está repartido en varios discos");
   entry.kind = KindOf(entry.name, made_by, external, entry.unix_mode);
   return entry;
 }
@@ -200,7 +200,7 @@ struct Inflater {
 
 }  // namespace
 
-ZipReader::ZipReader(File& file) : file_(file), file_size_(file.Size()) {
+ZipFile::ZipFile(File& file) : file_(file), file_size_(file.Size()) {
   const Directory d = FindDirectory(file_, file_size_);
   directory_start_ = d.offset;
   const std::vector<std::byte> bytes = ReadRange(file_, d.offset, static_cast<size_t>(d.size));
@@ -210,34 +210,34 @@ ZipReader::ZipReader(File& file) : file_(file), file_size_(file.Size()) {
   for (uint64_t i = 0; i < d.entries; ++i) entries_.push_back(ParseEntry(directory, at));
 }
 
-bool ZipReader::Read(const ZipEntry& entry, const ZipDataSink& sink) const {
-  if (entry.encrypted) throw ZipError("la entrada " + Quoted(entry.name) + " está cifrada");
+bool ZipFile::Read(const ZipFileEntry& entry, const ZipFileSink& sink) const {
+  if (entry.encrypted) throw ZipFileError("la entrada " + Quoted(entry.name) + " está cifrada");
   if (entry.method != kZipStored && entry.method != kZipDeflated) {
-    throw ZipError("la entrada " + Quoted(entry.name) + " usa un método de compresión no admitido (" +
+    throw ZipFileError("la entrada " + Quoted(entry.name) + " usa un método de compresión no admitido (" +
                    std::to_string(entry.method) + ")");
   }
   const std::string damaged = "los datos de la entrada " + Quoted(entry.name) + " están dañados";
   // The data of every entry lies before the directory.
   if (entry.local_header > directory_start_ || directory_start_ - entry.local_header < kLocalHeaderSize) {
-    throw ZipError("la cabecera local de la entrada " + Quoted(entry.name) + " está fuera del archivo");
+    throw ZipFileError("la cabecera local de la entrada " + Quoted(entry.name) + " está fuera del archivo");
   }
   const std::vector<std::byte> header_bytes = ReadRange(file_, entry.local_header, kLocalHeaderSize);
   const Fields header(header_bytes);
   if (header.U32(0) != kLocalSignature) {
-    throw ZipError("la cabecera local de la entrada " + Quoted(entry.name) + " está dañada");
+    throw ZipFileError("la cabecera local de la entrada " + Quoted(entry.name) + " está dañada");
   }
   const uint64_t data = entry.local_header + kLocalHeaderSize + header.U16(26) + header.U16(28);
   if (data > directory_start_ || entry.compressed_size > directory_start_ - data) {
-    throw ZipError("los datos de la entrada " + Quoted(entry.name) + " están fuera del archivo");
+    throw ZipFileError("los datos de la entrada " + Quoted(entry.name) + " están fuera del archivo");
   }
-  if (entry.method == kZipStored && entry.compressed_size != entry.size) throw ZipError(damaged);
+  if (entry.method == kZipStored && entry.compressed_size != entry.size) throw ZipFileError(damaged);
 
   std::vector<std::byte> in(static_cast<size_t>(std::min<uint64_t>(kBlock, entry.compressed_size)));
   uLong crc = crc32(0, nullptr, 0);
   uint64_t consumed = 0, produced = 0;
   auto deliver = [&](const std::byte* bytes, size_t count) {
     produced += count;
-    if (produced > entry.size) throw ZipError(damaged);
+    if (produced > entry.size) throw ZipFileError(damaged);
     crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes), static_cast<uInt>(count));
     return count == 0 || sink(std::span<const std::byte>(bytes, count));
   };
@@ -254,7 +254,7 @@ bool ZipReader::Read(const ZipEntry& entry, const ZipDataSink& sink) const {
     }
   } else {
     Inflater inflater;
-    if (!inflater.ready) throw ZipError("no queda memoria");
+    if (!inflater.ready) throw ZipFileError("no queda memoria");
     std::vector<std::byte> out(kBlock);
     for (;;) {
       if (inflater.stream.avail_in == 0 && consumed < entry.compressed_size) {
@@ -264,17 +264,17 @@ bool ZipReader::Read(const ZipEntry& entry, const ZipDataSink& sink) const {
       inflater.stream.next_out = reinterpret_cast<Bytef*>(out.data());
       inflater.stream.avail_out = static_cast<uInt>(out.size());
       const int rc = inflate(&inflater.stream, Z_NO_FLUSH);
-      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) throw ZipError(damaged);
+      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) throw ZipFileError(damaged);
       const size_t count = out.size() - inflater.stream.avail_out;
       if (!deliver(out.data(), count)) return false;
       if (rc == Z_STREAM_END) break;
       // Nothing came out and nothing more can go in: the stream ends before its end marker.
-      if (count == 0 && inflater.stream.avail_in == 0 && consumed == entry.compressed_size) throw ZipError(damaged);
+      if (count == 0 && inflater.stream.avail_in == 0 && consumed == entry.compressed_size) throw ZipFileError(damaged);
     }
   }
-  if (produced != entry.size) throw ZipError(damaged);
+  if (produced != entry.size) throw ZipFileError(damaged);
   if (crc != entry.crc32) {
-    throw ZipError("la entrada " + Quoted(entry.name) + " no coincide con su suma de control");
+    throw ZipFileError("la entrada " + Quoted(entry.name) + " no coincide con su suma de control");
   }
   return true;
 }

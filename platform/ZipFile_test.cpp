@@ -1,4 +1,4 @@
-#include "platform/ZipReader.h"
+#include "platform/ZipFile.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -18,7 +18,7 @@ namespace {
 using testzip::Item;
 using namespace std::string_literals;
 
-std::string Read(const ZipReader& reader, const ZipEntry& entry) {
+std::string Read(const ZipFile& reader, const ZipFileEntry& entry) {
   std::string out;
   EXPECT_TRUE(reader.Read(entry, [&](std::span<const std::byte> piece) {
     out.append(reinterpret_cast<const char*>(piece.data()), piece.size());
@@ -34,7 +34,7 @@ std::string Bytes(const std::filesystem::path& path) {
 }
 
 // Zips as other tools write them.
-TEST(ZipReader, ReadsWhatLibarchiveWrites) {
+TEST(ZipFile, ReadsWhatLibarchiveWrites) {
   TempFolder dir;
   std::string big(300 * 1024, '\0');
   std::mt19937 random(7);
@@ -44,12 +44,12 @@ TEST(ZipReader, ReadsWhatLibarchiveWrites) {
                           {"big.bin", 'f', big}, {"enlace", 'l', "a.txt"}, {"dev", 'c', ""},
                           {"latin1-\xe9.txt", 'f', "x", 0644, false}});
   MemoryFile file(Bytes(zip));
-  const ZipReader reader(file);
+  const ZipFile reader(file);
   const auto& e = reader.entries();
   ASSERT_EQ(e.size(), 7u);
   EXPECT_EQ(e[0].name, "Graficos/");
-  EXPECT_EQ(e[0].kind, ZipEntryKind::kFolder);
-  EXPECT_EQ(e[1].kind, ZipEntryKind::kFile);
+  EXPECT_EQ(e[0].kind, ZipEntryKind::Folder);
+  EXPECT_EQ(e[1].kind, ZipEntryKind::File);
   EXPECT_EQ(e[1].unix_mode & 0777, 0644u);
   EXPECT_EQ(Read(reader, e[1]), "hola");
   EXPECT_EQ(e[2].name, "vacío.txt");
@@ -58,18 +58,18 @@ TEST(ZipReader, ReadsWhatLibarchiveWrites) {
   EXPECT_EQ(e[3].method, kZipDeflated);
   EXPECT_LT(e[3].compressed_size, e[3].size);
   EXPECT_EQ(Read(reader, e[3]), big);
-  EXPECT_EQ(e[4].kind, ZipEntryKind::kSymbolicLink);
-  EXPECT_EQ(e[5].kind, ZipEntryKind::kSpecial);
+  EXPECT_EQ(e[4].kind, ZipEntryKind::SymbolicLink);
+  EXPECT_EQ(e[5].kind, ZipEntryKind::Special);
   EXPECT_EQ(e[6].name, "latin1-\xe9.txt");
   EXPECT_FALSE(e[6].utf8);
 }
 
-TEST(ZipReader, ASinkThatStopsEndsTheRead) {
+TEST(ZipFile, ASinkThatStopsEndsTheRead) {
   TempFolder dir;
   const auto zip = dir.path() / "p.zip";
   testzip::WriteZip(zip, {{"a.txt", 'f', std::string(200 * 1024, 'x')}});
   MemoryFile file(Bytes(zip));
-  const ZipReader reader(file);
+  const ZipFile reader(file);
   int pieces = 0;
   EXPECT_FALSE(reader.Read(reader.entries()[0], [&](std::span<const std::byte>) { return ++pieces < 1; }));
   EXPECT_EQ(pieces, 1);
@@ -142,20 +142,20 @@ std::string Deflated(const std::string& data) {
   return out;
 }
 
-TEST(ZipReader, ReadsZip64RecordsAndAnEmptyZip) {
+TEST(ZipFile, ReadsZip64RecordsAndAnEmptyZip) {
   MemoryFile zip64(MakeZip({{}, {"b.txt", Deflated("adiós"), kZipDeflated, 0, 6, Crc("adiós")}}, true));
-  const ZipReader reader(zip64);
+  const ZipFile reader(zip64);
   ASSERT_EQ(reader.entries().size(), 2u);
   EXPECT_EQ(Read(reader, reader.entries()[0]), "hola");
   EXPECT_EQ(Read(reader, reader.entries()[1]), "adiós");
 
   MemoryFile empty(MakeZip({}));
-  EXPECT_TRUE(ZipReader(empty).entries().empty());
+  EXPECT_TRUE(ZipFile(empty).entries().empty());
 }
 
 // Packages damaged where each check looks: the directory is refused as a whole, an entry's data
 // only when it is read.
-TEST(ZipReader, RefusesDamage) {
+TEST(ZipFile, RefusesDamage) {
   const std::string good = MakeZip({{}});
   auto patched = [&](size_t at, std::string bytes) {
     std::string out = good;
@@ -182,9 +182,9 @@ TEST(ZipReader, RefusesDamage) {
   for (const Case& c : opening) {
     MemoryFile file(c.bytes);
     try {
-      ZipReader reader(file);
+      ZipFile reader(file);
       ADD_FAILURE() << c.what << ": accepted";
-    } catch (const ZipError& e) {
+    } catch (const ZipFileError& e) {
       EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << c.what << ": " << e.what();
     }
   }
@@ -208,11 +208,11 @@ TEST(ZipReader, RefusesDamage) {
   };
   for (const Case& c : reading) {
     MemoryFile file(c.bytes);
-    const ZipReader reader(file);
+    const ZipFile reader(file);
     try {
       std::string ignored = Read(reader, reader.entries().at(0));
       ADD_FAILURE() << c.what << ": read \"" << ignored << "\"";
-    } catch (const ZipError& e) {
+    } catch (const ZipFileError& e) {
       EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << c.what << ": " << e.what();
     }
   }
