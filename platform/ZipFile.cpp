@@ -136,6 +136,33 @@ void ApplyZip64(const Fields& extra, ZipFileEntry& entry, bool need_size, bool n
   }
 }
 
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian calendar).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+std::optional<int64_t> ModificationTime(const Fields& extra, uint16_t dos_date, uint16_t dos_time) {
+  constexpr uint16_t kExtendedTimestamp = 0x5455;
+  for (size_t at = 0; extra.Has(at, 4);) {
+    const uint16_t id = extra.U16(at);
+    const uint16_t length = extra.U16(at + 2);
+    if (!extra.Has(at + 4, length)) break;
+    if (id == kExtendedTimestamp && length >= 5 && (extra.U16(at + 4) & 1) != 0) {
+      return static_cast<int32_t>(extra.U32(at + 5));
+    }
+    at += 4 + static_cast<size_t>(length);
+  }
+  const unsigned month = (dos_date >> 5) & 0xf, day = dos_date & 0x1f;
+  if (month < 1 || month > 12 || day < 1) return std::nullopt;
+  const int64_t days = DaysFromCivil(1980 + (dos_date >> 9), month, day);
+  return days * 86400 + (dos_time >> 11) * 3600 + ((dos_time >> 5) & 0x3f) * 60 + (dos_time & 0x1f) * 2;
+}
+
 ZipEntryKind KindOf(const std::string& name, uint16_t made_by, uint32_t external, uint32_t& unix_mode) {
   const uint8_t host = static_cast<uint8_t>(made_by >> 8);
   constexpr uint8_t kUnix = 3, kMac = 19;
@@ -158,8 +185,8 @@ ZipFileEntry ParseEntry(const Fields& directory, size_t& at) {
   const uint16_t made_by = directory.U16(at + 4);
   const uint16_t flags = directory.U16(at + 8);
   entry.method = directory.U16(at + 10);
-  entry.dos_time = directory.U16(at + 12);
-  entry.dos_date = directory.U16(at + 14);
+  const uint16_t dos_time = directory.U16(at + 12);
+  const uint16_t dos_date = directory.U16(at + 14);
   entry.crc32 = directory.U32(at + 16);
   entry.compressed_size = directory.U32(at + 20);
   entry.size = directory.U32(at + 24);
@@ -184,19 +211,9 @@ ZipFileEntry ParseEntry(const Fields& directory, size_t& at) {
   if (need_size || need_compressed || need_offset) ApplyZip64(extra, entry, need_size, need_compressed, need_offset);
   if (disk != 0 && disk != 0xffff) throw ZipFileError("el paquete está repartido en varios discos");
   entry.kind = KindOf(entry.name, made_by, external, entry.unix_mode);
+  entry.mtime = ModificationTime(extra, dos_date, dos_time);
   return entry;
 }
-
-struct Inflater {
-  z_stream stream{};
-  bool ready = false;
-  Inflater() { ready = inflateInit2(&stream, -MAX_WBITS) == Z_OK; }
-  ~Inflater() {
-    if (ready) inflateEnd(&stream);
-  }
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
-};
 
 }  // namespace
 
@@ -211,72 +228,118 @@ ZipFile::ZipFile(File& file) : file_(file), file_size_(file.Size()) {
 }
 
 bool ZipFile::Read(const ZipFileEntry& entry, const ZipFileSink& sink) const {
-  if (entry.encrypted) throw ZipFileError("la entrada " + Quoted(entry.name) + " está cifrada");
-  if (entry.method != kZipStored && entry.method != kZipDeflated) {
-    throw ZipFileError("la entrada " + Quoted(entry.name) + " usa un método de compresión no admitido (" +
-                   std::to_string(entry.method) + ")");
+  ZipFileData data(*this, entry);
+  for (std::span<const std::byte> piece; data.Next(piece);) {
+    if (!sink(piece)) return false;
   }
-  const std::string damaged = "los datos de la entrada " + Quoted(entry.name) + " están dañados";
+  return true;
+}
+
+struct ZipFileData::Inflater {
+  z_stream stream{};
+  bool ready = false;
+  Inflater() { ready = inflateInit2(&stream, -MAX_WBITS) == Z_OK; }
+  ~Inflater() {
+    if (ready) inflateEnd(&stream);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+};
+
+ZipFileData::ZipFileData(const ZipFile& zip, const ZipFileEntry& entry) : file_(zip.file_), entry_(entry) {
+  const std::string name = Quoted(entry.name);
+  if (entry.encrypted) throw ZipFileError("la entrada " + name + " está cifrada");
+  if (entry.method != kZipStored && entry.method != kZipDeflated) {
+    throw ZipFileError("la entrada " + name + " usa un método de compresión no admitido (" +
+                       std::to_string(entry.method) + ")");
+  }
   // The data of every entry lies before the directory.
-  if (entry.local_header > directory_start_ || directory_start_ - entry.local_header < kLocalHeaderSize) {
-    throw ZipFileError("la cabecera local de la entrada " + Quoted(entry.name) + " está fuera del archivo");
+  const uint64_t end = zip.directory_start_;
+  if (entry.local_header > end || end - entry.local_header < kLocalHeaderSize) {
+    throw ZipFileError("la cabecera local de la entrada " + name + " está fuera del archivo");
   }
   const std::vector<std::byte> header_bytes = ReadRange(file_, entry.local_header, kLocalHeaderSize);
   const Fields header(header_bytes);
-  if (header.U32(0) != kLocalSignature) {
-    throw ZipFileError("la cabecera local de la entrada " + Quoted(entry.name) + " está dañada");
+  if (header.U32(0) != kLocalSignature) throw ZipFileError("la cabecera local de la entrada " + name + " está dañada");
+  data_ = entry.local_header + kLocalHeaderSize + header.U16(26) + header.U16(28);
+  if (data_ > end || entry.compressed_size > end - data_) {
+    throw ZipFileError("los datos de la entrada " + name + " están fuera del archivo");
   }
-  const uint64_t data = entry.local_header + kLocalHeaderSize + header.U16(26) + header.U16(28);
-  if (data > directory_start_ || entry.compressed_size > directory_start_ - data) {
-    throw ZipFileError("los datos de la entrada " + Quoted(entry.name) + " están fuera del archivo");
+  if (entry.method == kZipStored && entry.compressed_size != entry.size) {
+    throw ZipFileError("los datos de la entrada " + name + " están dañados");
   }
-  if (entry.method == kZipStored && entry.compressed_size != entry.size) throw ZipFileError(damaged);
+  in_.resize(static_cast<size_t>(std::min<uint64_t>(kBlock, entry.compressed_size)));
+  crc_ = crc32(0, nullptr, 0);
+  if (entry.method == kZipDeflated) {
+    inflater_ = std::make_unique<Inflater>();
+    if (!inflater_->ready) throw ZipFileError("no queda memoria");
+    out_.resize(kBlock);
+  }
+}
 
-  std::vector<std::byte> in(static_cast<size_t>(std::min<uint64_t>(kBlock, entry.compressed_size)));
-  uLong crc = crc32(0, nullptr, 0);
-  uint64_t consumed = 0, produced = 0;
-  auto deliver = [&](const std::byte* bytes, size_t count) {
-    produced += count;
-    if (produced > entry.size) throw ZipFileError(damaged);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes), static_cast<uInt>(count));
-    return count == 0 || sink(std::span<const std::byte>(bytes, count));
-  };
-  auto next_block = [&] {
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(in.size(), entry.compressed_size - consumed));
-    ReadExactlyAt(file_, data + consumed, std::span<std::byte>(in.data(), count));
-    consumed += count;
-    return count;
-  };
+ZipFileData::~ZipFileData() = default;
 
-  if (entry.method == kZipStored) {
-    while (consumed < entry.compressed_size) {
-      if (!deliver(in.data(), next_block())) return false;
-    }
-  } else {
-    Inflater inflater;
-    if (!inflater.ready) throw ZipFileError("no queda memoria");
-    std::vector<std::byte> out(kBlock);
-    for (;;) {
-      if (inflater.stream.avail_in == 0 && consumed < entry.compressed_size) {
-        inflater.stream.avail_in = static_cast<uInt>(next_block());
-        inflater.stream.next_in = reinterpret_cast<Bytef*>(in.data());
-      }
-      inflater.stream.next_out = reinterpret_cast<Bytef*>(out.data());
-      inflater.stream.avail_out = static_cast<uInt>(out.size());
-      const int rc = inflate(&inflater.stream, Z_NO_FLUSH);
-      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) throw ZipFileError(damaged);
-      const size_t count = out.size() - inflater.stream.avail_out;
-      if (!deliver(out.data(), count)) return false;
-      if (rc == Z_STREAM_END) break;
-      // Nothing came out and nothing more can go in: the stream ends before its end marker.
-      if (count == 0 && inflater.stream.avail_in == 0 && consumed == entry.compressed_size) throw ZipFileError(damaged);
-    }
+size_t ZipFileData::ReadBlock() {
+  const size_t count = static_cast<size_t>(std::min<uint64_t>(in_.size(), entry_.compressed_size - consumed_));
+  ReadExactlyAt(file_, data_ + consumed_, std::span<std::byte>(in_.data(), count));
+  consumed_ += count;
+  return count;
+}
+
+void ZipFileData::Deliver(std::span<const std::byte> piece) {
+  produced_ += piece.size();
+  if (produced_ > entry_.size) throw ZipFileError("los datos de la entrada " + Quoted(entry_.name) + " están dañados");
+  crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()));
+}
+
+void ZipFileData::Finish() const {
+  if (produced_ != entry_.size) throw ZipFileError("los datos de la entrada " + Quoted(entry_.name) + " están dañados");
+  if (crc_ != entry_.crc32) {
+    throw ZipFileError("la entrada " + Quoted(entry_.name) + " no coincide con su suma de control");
   }
-  if (produced != entry.size) throw ZipFileError(damaged);
-  if (crc != entry.crc32) {
-    throw ZipFileError("la entrada " + Quoted(entry.name) + " no coincide con su suma de control");
+}
+
+bool ZipFileData::Next(std::span<const std::byte>& piece) {
+  if (done_) return false;
+  const bool more = entry_.method == kZipStored ? NextStored(piece) : NextDeflated(piece);
+  if (!more) {
+    done_ = true;
+    Finish();
   }
+  return more;
+}
+
+bool ZipFileData::NextStored(std::span<const std::byte>& piece) {
+  if (consumed_ == entry_.compressed_size) return false;
+  piece = std::span<const std::byte>(in_.data(), ReadBlock());
+  Deliver(piece);
   return true;
+}
+
+bool ZipFileData::NextDeflated(std::span<const std::byte>& piece) {
+  if (ended_) return false;
+  z_stream& stream = inflater_->stream;
+  for (;;) {
+    if (stream.avail_in == 0 && consumed_ < entry_.compressed_size) {
+      stream.avail_in = static_cast<uInt>(ReadBlock());
+      stream.next_in = reinterpret_cast<Bytef*>(in_.data());
+    }
+    stream.next_out = reinterpret_cast<Bytef*>(out_.data());
+    stream.avail_out = static_cast<uInt>(out_.size());
+    const int rc = inflate(&stream, Z_NO_FLUSH);
+    const std::string damaged = "los datos de la entrada " + Quoted(entry_.name) + " están dañados";
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) throw ZipFileError(damaged);
+    const size_t count = out_.size() - stream.avail_out;
+    ended_ = rc == Z_STREAM_END;
+    if (count > 0) {
+      piece = std::span<const std::byte>(out_.data(), count);
+      Deliver(piece);
+      return true;
+    }
+    if (ended_) return false;
+    // Nothing came out and nothing more can go in: the stream ends before its end marker.
+    if (stream.avail_in == 0 && consumed_ == entry_.compressed_size) throw ZipFileError(damaged);
+  }
 }
 
 }  // namespace platform

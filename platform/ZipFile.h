@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -39,8 +41,9 @@ struct ZipFileEntry {
   uint64_t compressed_size = 0;
   uint64_t size = 0;
   uint64_t local_header = 0;  // offset of the local header in the file
-  uint16_t dos_time = 0;
-  uint16_t dos_date = 0;
+  // The modification time, seconds since 1970 (UTC): from the extended timestamp when stored, else
+  // the DOS date and time (taken as UTC); none when neither is.
+  std::optional<int64_t> mtime;
 };
 
 // Receives an entry's data piece by piece. Returns false to stop reading.
@@ -66,10 +69,46 @@ class ZipFile {
   bool Read(const ZipFileEntry& entry, const ZipFileSink& sink) const;
 
  private:
+  friend class ZipFileData;
   File& file_;
   uint64_t file_size_ = 0;
   uint64_t directory_start_ = 0;
   std::vector<ZipFileEntry> entries_;
+};
+
+// The data of one entry, read piece by piece in order and checked as it goes, as ZipFile::Read
+// does. Not copyable. REQUIRES: the ZipFile outlives it.
+class ZipFileData {
+ public:
+  // Throws ZipFileError for an entry that cannot be read (see ZipFile::Read), FileError.
+  ZipFileData(const ZipFile& zip, const ZipFileEntry& entry);
+  ~ZipFileData();
+  ZipFileData(const ZipFileData&) = delete;
+  ZipFileData& operator=(const ZipFileData&) = delete;
+
+  // The next piece: true with `piece` (valid until the next call), false once the whole entry has
+  // been delivered and found whole. Throws ZipFileError for damaged data, FileError.
+  bool Next(std::span<const std::byte>& piece);
+
+ private:
+  struct Inflater;
+  bool NextStored(std::span<const std::byte>& piece);
+  bool NextDeflated(std::span<const std::byte>& piece);
+  void Deliver(std::span<const std::byte> piece);
+  void Finish() const;
+  size_t ReadBlock();
+
+  File& file_;
+  ZipFileEntry entry_;
+  uint64_t data_ = 0;  // offset of the entry's data in the file
+  uint64_t consumed_ = 0;
+  uint64_t produced_ = 0;
+  unsigned long crc_ = 0;
+  bool done_ = false;   // delivered and checked
+  bool ended_ = false;  // the deflated stream reached its end marker
+  std::vector<std::byte> in_;
+  std::vector<std::byte> out_;
+  std::unique_ptr<Inflater> inflater_;
 };
 
 }  // namespace platform

@@ -52,6 +52,7 @@ TEST(ZipFile, ReadsWhatLibarchiveWrites) {
   EXPECT_EQ(e[1].kind, ZipEntryKind::File);
   EXPECT_EQ(e[1].unix_mode & 0777, 0644u);
   EXPECT_EQ(Read(reader, e[1]), "hola");
+  EXPECT_EQ(e[1].mtime, 1'600'000'000);
   EXPECT_EQ(e[2].name, "vacío.txt");
   EXPECT_TRUE(e[2].utf8);
   EXPECT_EQ(Read(reader, e[2]), "");
