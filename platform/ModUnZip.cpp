@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/ErrnoText.h"
+#include "platform/RegularFile.h"
 
 namespace platform {
 namespace {
@@ -506,6 +507,11 @@ class Extraction {
 }  // namespace
 
 ResultadoDescomprimir Descomprimir(const fs::path& zip, const fs::path& carpeta) {
+  // Opening a FIFO to read it would wait for a writer forever.
+  if (struct stat st {}; ::stat(zip.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    return {false, "No se pudo descomprimir el paquete " + zip.filename().string() + ": " +
+                       DescribeNotRegular(st.st_mode) + ". No se modificó nada."};
+  }
   Utf8NamesOnThisThread utf8_names;
   try {
     Extraction extraction(zip, carpeta);
@@ -514,6 +520,24 @@ ResultadoDescomprimir Descomprimir(const fs::path& zip, const fs::path& carpeta)
     return {false, "No se pudo descomprimir el paquete " + zip.filename().string() + " (" + e.what() +
                        "). No se modificó nada."};
   }
+}
+
+bool EsTemporalDeDescomprimir(std::string_view nombre) {
+  // The form TemporaryIn makes: three decimal numbers between the fixed parts.
+  constexpr std::string_view kInicio = ".unzip-", kFin = ".tmp";
+  if (!nombre.starts_with(kInicio) || !nombre.ends_with(kFin)) return false;
+  std::string_view numeros = nombre.substr(kInicio.size(), nombre.size() - kInicio.size() - kFin.size());
+  for (int i = 0; i < 3; ++i) {
+    const size_t digitos = numeros.find_first_not_of("0123456789");
+    const size_t largo = digitos == std::string_view::npos ? numeros.size() : digitos;
+    if (largo == 0) return false;
+    numeros.remove_prefix(largo);
+    if (i < 2) {
+      if (!numeros.starts_with('-')) return false;
+      numeros.remove_prefix(1);
+    }
+  }
+  return numeros.empty();
 }
 
 }  // namespace platform
