@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <random>
 #include <string>
 
 #include "platform/WindowsHandle.h"
@@ -43,11 +42,10 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
                                ? FILE_ATTRIBUTE_NORMAL
                                : (old_attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
-  std::random_device seed;
   std::filesystem::path temp;
   WindowsHandle file;
   for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
-    temp = folder / (L"." + target.filename().native() + L".tmp-" + std::to_wstring(seed()));
+    temp = folder / (L"." + target.filename().native() + Widen(kTemporarySuffix) + RandomLetters(kTemporaryRandom));
     file = WindowsHandle(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                        attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes, nullptr));
     if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
@@ -64,20 +62,6 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
     return Fail(error, "no se pudo escribir " + Text(target), saved);
   }
   return true;
-}
-
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
-  WindowsHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return false;
-  bytes.clear();
-  char buffer[65536];
-  for (;;) {
-    DWORD read = 0;
-    if (!::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) return false;
-    if (read == 0) return true;
-    bytes.append(buffer, read);
-  }
 }
 
 }  // namespace platform

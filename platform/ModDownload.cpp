@@ -1,5 +1,7 @@
 #include "platform/ModDownload.h"
 
+#include <algorithm>
+#include <cctype>
 #include <system_error>
 
 #include "platform/CaseInsensitivePath.h"
@@ -9,6 +11,14 @@
 
 namespace platform {
 namespace {
+
+bool IsPartName(std::string_view name) {
+  // "." + NAME + kPartSuffix + the random characters of the temporary's name.
+  if (name.size() < 1 + 1 + kPartSuffix.size() + kPartRandom || name[0] != '.') return false;
+  const std::string_view random = name.substr(name.size() - kPartRandom);
+  if (name.substr(name.size() - kPartRandom - kPartSuffix.size(), kPartSuffix.size()) != kPartSuffix) return false;
+  return std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
 
 bool Fail(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
@@ -49,6 +59,16 @@ bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
   }
   if (!part.Keep(path)) return Fail(error, "no se pudo guardar " + PathText(path) + ": " + part.Reason());
   return true;
+}
+
+void LimpiarDescargasInterrumpidas(const std::filesystem::path& carpeta) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(carpeta, ec), end; !ec && it != end; it.increment(ec)) {
+    if (IsPartName(it->path().filename().string()) && it->is_regular_file(ec)) {
+      std::filesystem::remove(it->path(), ec);
+      ec.clear();
+    }
+  }
 }
 
 }  // namespace platform

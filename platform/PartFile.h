@@ -9,6 +9,11 @@
 
 namespace platform {
 
+// The temporary of a download of NAME is ".NAME" + kPartSuffix + kPartRandom letters and digits,
+// so that the leftovers of an interrupted run can be told from every other file.
+inline constexpr std::string_view kPartSuffix = ".part-";
+inline constexpr size_t kPartRandom = 6;
+
 class PartFile {
  public:
   // Creates the temporary beside `target`; ok() tells whether it could.

@@ -12,7 +12,8 @@
 namespace platform {
 
 PartFile::PartFile(const std::filesystem::path& target) {
-  std::string name = (target.parent_path() / ("." + target.filename().string() + ".part-XXXXXX")).string();
+  std::string name = (target.parent_path() / ("." + target.filename().string() + std::string(kPartSuffix) +
+                                              std::string(kPartRandom, 'X'))).string();
   const int fd = ::mkstemp(name.data());
   if (fd < 0) {
     reason_ = DescribeErrno(errno);

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <random>
-
 #include "platform/WindowsText.h"
 
 namespace platform {
@@ -14,11 +12,10 @@ HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 }  // namespace
 
 PartFile::PartFile(const std::filesystem::path& target) {
-  std::random_device seed;
   // CREATE_NEW refuses a name in use, so no other download can share the temporary.
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::filesystem::path name =
-        target.parent_path() / (L"." + target.filename().native() + L".part-" + std::to_wstring(seed()));
+        target.parent_path() / (L"." + target.filename().native() + Widen(kPartSuffix) + RandomLetters(kPartRandom));
     const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file != INVALID_HANDLE_VALUE) {

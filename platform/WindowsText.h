@@ -14,6 +14,9 @@ std::wstring Widen(std::string_view utf8);
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string Narrow(std::wstring_view utf16);
 
+// `count` random letters and digits, for the names of temporaries.
+std::wstring RandomLetters(size_t count);
+
 // The errno value that best matches the Windows error `code` (GetLastError()), so that
 // FileError::code() and DescribeErrno mean the same on both platforms; EIO when none does.
 int ErrnoFromWindows(unsigned long code);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <random>
 
 #include "platform/ErrnoText.h"
 
@@ -26,6 +27,15 @@ std::string Narrow(std::wstring_view utf16) {
   const int narrow = ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(narrow), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, out.data(), narrow, nullptr, nullptr);
+  return out;
+}
+
+std::wstring RandomLetters(size_t count) {
+  constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static thread_local std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<size_t> pick(0, sizeof kLetters / sizeof kLetters[0] - 2);
+  std::wstring out;
+  for (size_t i = 0; i < count; ++i) out += kLetters[pick(random)];
   return out;
 }
 
