@@ -1,7 +1,9 @@
 // The URL download: one URL into one file, blocking until the download has ended.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/HttpTransfer.h"
@@ -15,7 +17,10 @@ namespace platform {
 // differs from `path`'s only in case is removed first, so a stale copy can never be taken for it.
 // Returns true on success (a complete 2xx body). On failure returns false, leaves no temporary
 // file behind and, when `error` is given, stores a short Spanish description there.
+// `received`, when given, is told the number of bytes written so far after every piece.
+using DownloadObserver = std::function<void(uint64_t received)>;
 bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
-                      const TransferTimeouts& timeouts, std::string* error = nullptr);
+                      const TransferTimeouts& timeouts, std::string* error = nullptr,
+                      const DownloadObserver& received = {});
 
 }  // namespace platform

@@ -54,8 +54,10 @@ class RasterSurface : public caption::SurfaceBase {
   // Draws the surface onto `window` (pixels as in a picture) with its top-left pixel at
   // (left, top), the way a window shows the control: every pixel at BackStyle 1; at BackStyle 0
   // only the pixels whose MaskPicture pixel differs from MaskColor (none without a MaskPicture),
-  // so that elsewhere what lies behind the control stays visible. Parts outside `window` are cut.
-  void ComposeOnto(caption::StdPicture& window, int32_t left, int32_t top) const;
+  // so that elsewhere what lies behind the control stays visible. Parts outside `window` are cut,
+  // and so are the columns from `shown_width` on (a bar drawn to part of its width).
+  void ComposeOnto(caption::StdPicture& window, int32_t left, int32_t top,
+                   int32_t shown_width = kMaxSide) const;
 
   // Writes the surface as a PNG file; throws std::runtime_error on failure.
   void SavePng(const std::filesystem::path& path) const;

@@ -119,6 +119,9 @@ SdlWindow::~SdlWindow() = default;
 std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, int height,
                                            const caption::StdPicture& icon) {
   if (!StartVideoOnDisplay()) return nullptr;
+  // The frame is drawn in software: a window surface through a GPU renderer would make SDL
+  // replace the window by an OpenGL one after it is shown, and load the GL libraries for nothing.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   auto impl = std::make_unique<Impl>();
   impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                   SDL_WINDOW_HIDDEN);

@@ -1,6 +1,7 @@
 #include "updater/Packages.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "platform/CaseInsensitivePath.h"
@@ -8,6 +9,7 @@
 #include "platform/ModDownload.h"
 #include "platform/ModUnZip.h"
 #include "updater/ErrorActualizacion.h"
+#include "updater/ProgresoDescargas.h"
 #include "updater/archive/Parcheo.h"
 
 namespace updater {
@@ -20,20 +22,46 @@ std::filesystem::path CarpetaDescargas(const std::filesystem::path& carpetaProgr
   return platform::ResolveIgnoringCase(carpetaPrograma, "TMP");
 }
 
+namespace {
+
+// The bytes of every package that will be downloaded, when the server gives all their lengths.
+std::optional<uint64_t> LongitudTotal(const EstadoActualizacion& run, const platform::TransferTimeouts& timeouts) {
+  platform::TransferOptions options;
+  options.timeouts = timeouts;
+  uint64_t total = 0;
+  for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
+    const Actualizacion& a = run.Actualizaciones(i);
+    if (!EsNombrePlano(a.Archivo)) continue;
+    std::optional<uint64_t> length = platform::HttpContentLength(a.URL, options);
+    if (!length) return std::nullopt;
+    total += *length;
+  }
+  return total;
+}
+
+}  // namespace
+
 void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
-                              const platform::TransferTimeouts& timeouts, StatusDisplay& estado) {
+                              const platform::TransferTimeouts& timeouts, StatusDisplay& estado,
+                              ProgressDisplay* progreso) {
   const std::filesystem::path tmp = CarpetaDescargas(carpetaPrograma);
+  std::optional<ProgresoDescargas> progress;
+  if (progreso != nullptr) progress.emplace(*progreso, LongitudTotal(run, timeouts), run.CantidadActualizaciones);
+  platform::DownloadObserver observer;
+  if (progress) observer = [&progress](uint64_t received) { progress->Recibidos(received); };
   std::string fallidas;
   for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
     estado.SetCaption("Descargando " + std::to_string(i) + " de " + std::to_string(run.CantidadActualizaciones) +
                       " actualizaciones");
     const Actualizacion& a = run.Actualizaciones(i);
     if (!EsNombrePlano(a.Archivo)) continue;
+    if (progress) progress->Empieza(i);
     std::string error;
-    if (!platform::DescargarArchivo(a.URL, tmp / a.Archivo, timeouts, &error)) {
+    if (!platform::DescargarArchivo(a.URL, tmp / a.Archivo, timeouts, &error, observer)) {
       fallidas += (fallidas.empty() ? "" : "; ") + a.URL + " (" + error + ")";
     }
   }
+  if (progress && fallidas.empty()) progress->Termina();
   if (!fallidas.empty()) {
     throw ErrorActualizacion("No se pudieron descargar las actualizaciones: " + fallidas +
                              ". No se instaló nada; se volverá a intentar en el próximo inicio.");

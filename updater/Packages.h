@@ -21,11 +21,14 @@ bool EsNombrePlano(std::string_view Archivo);
 std::filesystem::path CarpetaDescargas(const std::filesystem::path& carpetaPrograma);
 
 // Downloads entries 1 ... run.CantidadActualizaciones into the download folder, showing
-// "Descargando i de n actualizaciones" in `estado` before each.
+// "Descargando i de n actualizaciones" in `estado` before each. With `progreso`, the lengths of
+// all packages are asked for first and the progress is shown while they download, 100 % once
+// all arrived.
 // Throws ErrorActualizacion naming every package whose download failed, once all were tried, so
 // that nothing is installed from an incomplete set.
 void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
-                              const platform::TransferTimeouts& timeouts, StatusDisplay& estado);
+                              const platform::TransferTimeouts& timeouts, StatusDisplay& estado,
+                              ProgressDisplay* progreso = nullptr);
 
 // Installs entries 1 ... run.CantidadActualizaciones in order, each by the last three characters
 // of its Archivo (upper-cased): BMP, MAP and JPG are patched into their archive as the resource

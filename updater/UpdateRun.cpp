@@ -28,7 +28,7 @@ void Actualizar(EstadoActualizacion& run, const Form1Run& v) {
   int16_t n = BuscarActualizaciones(v.Inet1, UrlListaActualizaciones(v.settings), run);
   if (n > 0) {
     v.estado.SetCaption("Descargando actualizaciones");
-    DescargarActualizaciones(run, v.carpetaPrograma, v.settings.Timeouts, v.estado);
+    DescargarActualizaciones(run, v.carpetaPrograma, v.settings.Timeouts, v.estado, v.progreso);
     v.estado.SetCaption("Instalando actualizaciones");
     InstalarActualizaciones(run, v.carpetaPrograma, v.box);
     GuardarVersion(v.carpetaPrograma, run);

@@ -19,6 +19,8 @@ struct Form1Run {
   platform::Inet& Inet1;
   StatusDisplay& estado;
   platform::MsgBox& box;
+  // porcentaje, barra and velocidad during the downloads; null where nobody watches them.
+  ProgressDisplay* progreso = nullptr;
 };
 
 // The title of the run's own message boxes.
