@@ -151,11 +151,8 @@ void RasterSurface::Line(float x1, float y1, float x2, float y2, caption::Color 
 _TTF_Font* RasterSurface::CurrentFont() {
   const caption::StdFont& f = *GetFont();
   const bool bold = f.Weight >= 600;
-  const double px_exact = std::round(f.Size * 96.0 / 72.0);
-  const int px = std::isfinite(px_exact)
-                     ? static_cast<int>(std::clamp(px_exact, 1.0, double{kMaxFontPixels}))
-                     : 1;
-  FontKey key{f.Name, f.Weight, px, bold, f.Italic, f.Underline, f.Strikethrough};
+  const double size = std::isfinite(f.Size) ? f.Size : 0.0;  // a NaN would break the cache's order
+  FontKey key{f.Name, f.Weight, size, bold, f.Italic, f.Underline, f.Strikethrough};
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second.get();
 
@@ -166,6 +163,8 @@ _TTF_Font* RasterSurface::CurrentFont() {
   } catch (const std::exception& e) {
     throw Error(ErrorCode::kInvalidPropertyValue, e.what());
   }
+  const double px_exact = std::round(size * 96.0 / 72.0 * resolved.size_scale);
+  const int px = static_cast<int>(std::clamp(px_exact, 1.0, double{kMaxFontPixels}));
   FontHandle font(TTF_OpenFontIndex(resolved.path.c_str(), px, resolved.index));
   if (!font) {
     throw Error(ErrorCode::kInvalidPropertyValue,
