@@ -26,7 +26,7 @@ std::vector<platform::Ed25519PublicKey> LeerClavesPublicas(std::string_view text
     auto bytes = LeerBase64(clave);
     if (!bytes || bytes->size() != 32) {
       throw ErrorActualizacion("La clave pública \"" + std::string(clave.substr(0, 60)) +
-                               "\" de Updater.ini no es válida: debe ser una clave Ed25519 de 32 bytes en base64.");
+                               "\" no es válida: debe ser una clave Ed25519 de 32 bytes en base64.");
     }
     platform::Ed25519PublicKey k{};
     std::copy(bytes->begin(), bytes->end(), k.begin());
@@ -47,7 +47,7 @@ Manifiesto ComprobarManifiesto(std::string_view manifiesto, std::string_view lis
   });
   if (!firmada) {
     throw ErrorActualizacion(
-        "La lista de actualizaciones no está firmada por ninguna de las claves de Updater.ini: no se instala nada.");
+        "La lista de actualizaciones no está firmada por ninguna de las claves públicas aceptadas: no se instala nada.");
   }
   if (platform::Sha256Of(lista) != m->lista) {
     throw ErrorActualizacion(
