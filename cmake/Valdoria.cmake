@@ -66,7 +66,7 @@ endfunction()
 # valdoria_bench(NAME SOURCES ... [LIBS ...]): a Google Benchmark executable, run by scripts/bench.
 function(valdoria_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  if(VALDORIA_FUZZ OR VALDORIA_SANITIZE)
+  if(VALDORIA_FUZZ OR VALDORIA_SANITIZE OR WIN32)
     return()
   endif()
   valdoria_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} benchmark::benchmark Threads::Threads)

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/ErrnoText.h"
+#include "platform/RegularFile.h"
 
 namespace platform {
 namespace {
@@ -73,24 +74,19 @@ class PosixFile final : public File {
 class PosixFileAccess final : public FileAccess {
  public:
   std::unique_ptr<File> Open(const std::filesystem::path& path, OpenMode mode) override {
-    int flags = O_CLOEXEC;
+    int flags = 0;
     switch (mode) {
       case OpenMode::kRead: flags |= O_RDONLY; break;
       case OpenMode::kReadWrite: flags |= O_RDWR; break;
       case OpenMode::kReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
       case OpenMode::kCreateTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     }
-    int fd;
-    do {
-      fd = ::open(path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw MakeFileError("abrir el archivo", path, errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      throw MakeFileError("abrir el archivo", path, EISDIR);
+    RegularFileOpen opened = OpenRegularFile(path, flags);
+    if (opened.fd < 0) {
+      throw FileError("no se pudo abrir el archivo " + path.string() + ": " + opened.problem,
+                      opened.error != 0 ? opened.error : EINVAL);
     }
-    return std::make_unique<PosixFile>(path, fd);
+    return std::make_unique<PosixFile>(path, opened.fd);
   }
 
   bool Exists(const std::filesystem::path& path) override {

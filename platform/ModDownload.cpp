@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -15,11 +17,13 @@
 namespace platform {
 namespace {
 
+constexpr std::string_view kPartSuffix = ".part-";
+
 // The open temporary file; removed unless Keep() renamed it.
 class PartFile {
  public:
   explicit PartFile(const std::filesystem::path& target)
-      : name_((target.parent_path() / ("." + target.filename().string() + ".part-XXXXXX")).string()) {
+      : name_((target.parent_path() / ("." + target.filename().string() + std::string(kPartSuffix) + "XXXXXX")).string()) {
     fd_ = ::mkstemp(name_.data());
     created_ = fd_ >= 0;
   }
@@ -75,6 +79,15 @@ class PartFile {
   bool kept_ = false;
 };
 
+bool IsPartName(std::string_view name) {
+  // "." + NAME + kPartSuffix + the six characters mkstemp puts in place of its X's.
+  constexpr size_t kRandom = 6;
+  if (name.size() < 1 + 1 + kPartSuffix.size() + kRandom || name[0] != '.') return false;
+  const std::string_view random = name.substr(name.size() - kRandom);
+  if (name.substr(name.size() - kRandom - kPartSuffix.size(), kPartSuffix.size()) != kPartSuffix) return false;
+  return std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
 bool Fail(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
   return false;
@@ -119,6 +132,16 @@ bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
   }
   if (!part.Keep(path)) return Fail(error, "no se pudo guardar " + path.string() + ": " + part.Reason());
   return true;
+}
+
+void LimpiarDescargasInterrumpidas(const std::filesystem::path& carpeta) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(carpeta, ec), end; !ec && it != end; it.increment(ec)) {
+    if (IsPartName(it->path().filename().string()) && it->is_regular_file(ec)) {
+      std::filesystem::remove(it->path(), ec);
+      ec.clear();
+    }
+  }
 }
 
 }  // namespace platform

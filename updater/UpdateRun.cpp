@@ -8,8 +8,10 @@
 #include "platform/CaseInsensitivePath.h"
 #include "platform/FolderLock.h"
 #include "platform/Shell.h"
+#include "platform/VisibleText.h"
 #include "updater/Configuracion_Usuario.h"
 #include "updater/ErrorActualizacion.h"
+#include "updater/Limpieza.h"
 #include "updater/ListaActualizaciones.h"
 #include "updater/Packages.h"
 #include "updater/archive/Parcheo.h"
@@ -28,6 +30,7 @@ void Actualizar(EstadoActualizacion& run, const Form1Run& v) {
   }
   // A patch that a crash interrupted is undone before anything reads an archive.
   RecuperarArchivos(v.carpetaPrograma);
+  LimpiarTemporales(v.carpetaPrograma);
   LeerVersion(v.carpetaPrograma, run);
   const std::vector<platform::Ed25519PublicKey> claves = release::LeerClavesPublicas(v.settings.PublicKey);
   const std::string urlLista = UrlListaActualizaciones(v.settings);
@@ -67,13 +70,18 @@ void Actualizar(EstadoActualizacion& run, const Form1Run& v) {
 
 void Form_Load(EstadoActualizacion& run) { run.CantidadActualizaciones = 0; }
 
+int MostrarFallo(platform::MsgBox& box, std::string_view descripcion) {
+  // Descriptions quote the list, servers and packages: no control character of theirs is shown raw.
+  box.Show(platform::VisibleText(descripcion), kTituloVentana, platform::kMsgBoxCritical);
+  return 1;
+}
+
 int Form_Activate(EstadoActualizacion& run, const Form1Run& ventana) {
   try {
     Actualizar(run, ventana);
     return 0;
   } catch (const std::exception& e) {
-    ventana.box.Show(e.what(), kTituloVentana, platform::kMsgBoxCritical);
-    return 1;
+    return MostrarFallo(ventana.box, e.what());
   }
 }
 

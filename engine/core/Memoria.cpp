@@ -1,10 +1,9 @@
 #include "engine/core/Memoria.h"
 
-#include <stdlib.h>
-
 #include <bit>
 
 #include "engine/core/RawMemory.h"
+#include "platform/AlignedMemory.h"
 
 namespace orvane3 {
 
@@ -29,17 +28,12 @@ extern "C" {
 
 intptr_t AMalloc(int32_t size, int32_t a) noexcept {
   if (size < 0 || a <= 0 || !std::has_single_bit(static_cast<uint32_t>(a))) return 0;
-  // posix_memalign wants a multiple of the pointer size; any such multiple of a power of two is
-  // also a multiple of the smaller alignment asked for.
-  size_t alignment = static_cast<size_t>(a) < sizeof(void*) ? sizeof(void*) : static_cast<size_t>(a);
   // A zero-byte request still gets a block of its own, so that 0 always means failure.
-  size_t bytes = size == 0 ? 1 : static_cast<size_t>(size);
-  void* block = nullptr;
-  if (posix_memalign(&block, alignment, bytes) != 0) return 0;
-  return reinterpret_cast<intptr_t>(block);
+  return reinterpret_cast<intptr_t>(
+      platform::AlignedAlloc(static_cast<size_t>(size), static_cast<size_t>(a)));
 }
 
-void AFree(intptr_t p) noexcept { free(reinterpret_cast<void*>(p)); }
+void AFree(intptr_t p) noexcept { platform::AlignedFree(reinterpret_cast<void*>(p)); }
 
 float ReadFloat(intptr_t* pt) noexcept { return ReadAt<float>(pt); }
 int32_t ReadLong(intptr_t* pt) noexcept { return ReadAt<int32_t>(pt); }

@@ -11,6 +11,12 @@ namespace {
 
 intptr_t At(unsigned char* p) { return reinterpret_cast<intptr_t>(p); }
 
+#if defined(__i386__)
+constexpr bool kFloatResultInX87 = true;
+#else
+constexpr bool kFloatResultInX87 = false;
+#endif
+
 TEST(Memoria, AlignedAllocation) {
   struct Case {
     int32_t size, a;
@@ -59,8 +65,12 @@ TEST(Memoria, LittleEndianAndBitsUnchanged) {
   EXPECT_EQ(PeekLong(&pt), 0x04030201);
   EXPECT_EQ(PeekInteger(&pt), 0x0201);
   pt = At(bytes + 5);
-  // A signalling not-a-number keeps its payload: a read is not a conversion.
-  EXPECT_EQ(std::bit_cast<uint32_t>(ReadFloat(&pt)), 0x7F800001u);
+  // A signalling not-a-number keeps its payload: a read is not a conversion. On 32-bit x86 a float
+  // result comes back in an x87 register, and loading it there sets the quiet bit, as it did for
+  // the library's original clients; nothing else of the bits changes.
+  constexpr uint32_t returned = kFloatResultInX87 ? 0x7FC00001u : 0x7F800001u;
+  EXPECT_EQ(std::bit_cast<uint32_t>(ReadFloat(&pt)), returned);
+  EXPECT_EQ(pt, At(bytes + 9));
 }
 
 TEST(Memoria, WritesEveryKindAtUnalignedAddresses) {

@@ -1,0 +1,16 @@
+# What the 32-bit Windows build needs in place of the Linux packages: static runtimes (the programs
+# import only system DLLs) and GoogleTest built from Debian's source package, which has no mingw build.
+
+add_link_options(-static -static-libgcc -static-libstdc++)
+# The SDK headers: Unicode APIs, nothing of the rarely used parts.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+
+find_package(Threads REQUIRED)
+
+set(VALDORIA_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources (Debian package googletest)")
+if(NOT EXISTS ${VALDORIA_GTEST_SOURCE}/CMakeLists.txt)
+  message(FATAL_ERROR "No GoogleTest sources in ${VALDORIA_GTEST_SOURCE}: install the package googletest")
+endif()
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(${VALDORIA_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)

@@ -1,0 +1,20 @@
+# Sourced by scripts/test and scripts/with-wine: one fresh Wine prefix for a stage of Windows tests.
+#   wine_prefix_start   makes the prefix in a temporary folder, exports WINEPREFIX (the variable
+#                       every Windows test reads) and WINEDEBUG, and initialises it
+#   wine_prefix_stop    stops that prefix's server and removes the prefix (safe to call twice)
+# A cold prefix takes 15-22 s and about 600 MB, so a stage shares one.
+
+wine_prefix_start() {
+  WINE_STAGE_PREFIX=$(mktemp -d "${TMPDIR:-/tmp}/valdoria-wine.XXXXXX")
+  export WINEPREFIX=$WINE_STAGE_PREFIX WINEDEBUG=-all
+  # No Mono or Gecko installers: the tests need neither, and there is no network to fetch them.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  wineboot -i >/dev/null 2>&1
+}
+
+wine_prefix_stop() {
+  [ -n "${WINE_STAGE_PREFIX:-}" ] || return 0
+  WINEPREFIX=$WINE_STAGE_PREFIX wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$WINE_STAGE_PREFIX"
+  unset WINE_STAGE_PREFIX WINEPREFIX
+}
