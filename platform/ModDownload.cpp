@@ -28,8 +28,7 @@ bool Fail(std::string* error, std::string text) {
 }  // namespace
 
 bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
-                      const TransferTimeouts& timeouts, std::string* error,
-                      const DownloadObserver& received) {
+                      const TransferTimeouts& timeouts, std::string* error, const ByteObserver& observer) {
   if (path.filename().empty()) return Fail(error, "la dirección no nombra ningún archivo");
   const std::filesystem::path folder = path.parent_path();
   std::error_code ec;
@@ -50,12 +49,10 @@ bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
   options.timeouts = timeouts;
   options.no_cache = true;
   try {
-    uint64_t written = 0;
     HttpGet(URL, options,
-            [&](std::string_view piece) {
+            [&part, &observer](std::string_view piece) {
               if (!part.Write(piece)) return false;
-              written += piece.size();
-              if (received) received(written);
+              if (observer) observer(piece);
               return true;
             },
             "no se pudo guardar lo recibido");

@@ -50,7 +50,8 @@ int Run() {
     updater::Form_Load(run);
     form->Show();
     if (!fallo.empty()) return updater::MostrarFallo(form->Box(), fallo);
-    return updater::Form_Activate(run, {carpeta, settings, *Inet1, *form, form->Box(), form.get()});
+    return updater::Form_Activate(run, {.carpetaPrograma = carpeta, .settings = settings, .Inet1 = *Inet1,
+                                        .estado = *form, .box = form->Box(), .progreso = form.get()});
   }
 
   updater::TerminalDisplay estado(stdout);
@@ -60,7 +61,8 @@ int Run() {
   if (!fallo.empty()) return updater::MostrarFallo(box, fallo);
   // The progress line is for a person watching; a log or a pipe gets the status lines only.
   updater::ProgressDisplay* progreso = platform::IsTerminal(stdout) ? &estado : nullptr;
-  return updater::Form_Activate(run, {carpeta, settings, *Inet1, estado, box, progreso});
+  return updater::Form_Activate(run, {.carpetaPrograma = carpeta, .settings = settings, .Inet1 = *Inet1, .estado = estado,
+                                      .box = box, .progreso = progreso});
 }
 
 }  // namespace
