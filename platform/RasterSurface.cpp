@@ -193,7 +193,8 @@ void RasterSurface::Refresh() {
   if (refresh_listener_) refresh_listener_();
 }
 
-void RasterSurface::ComposeOnto(caption::StdPicture& window, int32_t left, int32_t top) const {
+void RasterSurface::ComposeOnto(caption::StdPicture& window, int32_t left, int32_t top,
+                                int32_t shown_width) const {
   if (window.Pixels.size() !=
       static_cast<size_t>(window.Width) * static_cast<size_t>(window.Height)) {
     return;
@@ -208,7 +209,7 @@ void RasterSurface::ComposeOnto(caption::StdPicture& window, int32_t left, int32
   for (int32_t y = 0; y < height_px_; ++y) {
     const int64_t wy = int64_t{top} + y;
     if (wy < 0 || wy >= window.Height) continue;
-    for (int32_t x = 0; x < width_px_; ++x) {
+    for (int32_t x = 0; x < std::min(width_px_, shown_width); ++x) {
       const int64_t wx = int64_t{left} + x;
       if (wx < 0 || wx >= window.Width) continue;
       if (see_through) {

@@ -1,7 +1,7 @@
 // The real host surface of the Caption control: an RGBA pixel buffer drawn in software, needing no
 // display, its text on the platform's font engine (TextRaster: SDL2_ttf and fontconfig on Linux,
-// GDI on Windows). 15 twips are one pixel; font sizes in points are converted at 96 dots per inch;
-// glyphs are drawn without antialiasing so that the see-through shape (every pixel still of
+// GDI on Windows). 15 twips are one pixel; font sizes in points are converted at 96 dots per inch
+// (on Linux a stand-in face at its share of the size, see FontResolver); glyphs are drawn without antialiasing so that the see-through shape (every pixel still of
 // BackColor) is exact; system colours are the classic 3D palette. Not copyable.
 #pragma once
 
@@ -53,8 +53,10 @@ class RasterSurface : public caption::SurfaceBase {
   // Draws the surface onto `window` (pixels as in a picture) with its top-left pixel at
   // (left, top), the way a window shows the control: every pixel at BackStyle 1; at BackStyle 0
   // only the pixels whose MaskPicture pixel differs from MaskColor (none without a MaskPicture),
-  // so that elsewhere what lies behind the control stays visible. Parts outside `window` are cut.
-  void ComposeOnto(caption::StdPicture& window, int32_t left, int32_t top) const;
+  // so that elsewhere what lies behind the control stays visible. Parts outside `window` are cut,
+  // and so are the columns from `shown_width` on (a bar drawn to part of its width).
+  void ComposeOnto(caption::StdPicture& window, int32_t left, int32_t top,
+                   int32_t shown_width = kMaxSide) const;
 
   // Writes the surface as a PNG file; throws std::runtime_error on failure.
   void SavePng(const std::filesystem::path& path) const;

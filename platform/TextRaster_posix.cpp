@@ -28,7 +28,7 @@ struct SurfaceDeleter {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using FontHandle = std::unique_ptr<TTF_Font, FontCloser>;
-using FontKey = std::tuple<std::string, int16_t, int, bool, bool, bool, bool>;
+using FontKey = std::tuple<std::string, int16_t, double, bool, bool, bool, bool>;
 
 }  // namespace
 
@@ -52,9 +52,8 @@ struct TextRaster::Engine {
 
   TTF_Font* Open(const TextFont& f) {
     const bool bold = f.weight >= 600;
-    const double px_exact = std::round(f.size * 96.0 / 72.0);
-    const int px = std::isfinite(px_exact) ? static_cast<int>(std::clamp(px_exact, 1.0, double{kMaxFontPixels})) : 1;
-    FontKey key{f.name, f.weight, px, bold, f.italic, f.underline, f.strikethrough};
+    const double size = std::isfinite(f.size) ? f.size : 0.0;  // a NaN would break the cache's order
+    FontKey key{f.name, f.weight, size, bold, f.italic, f.underline, f.strikethrough};
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second.get();
 
@@ -65,6 +64,8 @@ struct TextRaster::Engine {
     } catch (const std::exception& e) {
       throw Error(ErrorCode::kInvalidPropertyValue, e.what());
     }
+    const double px_exact = std::round(size * 96.0 / 72.0 * resolved.size_scale);
+    const int px = static_cast<int>(std::clamp(px_exact, 1.0, double{kMaxFontPixels}));
     FontHandle font(TTF_OpenFontIndex(resolved.path.c_str(), px, resolved.index));
     if (!font) {
       throw Error(ErrorCode::kInvalidPropertyValue,
