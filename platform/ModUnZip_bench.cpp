@@ -7,9 +7,6 @@
 // Cases: into an empty folder, and over an installation that already holds every file (each tool
 // over its own earlier result); large files, 10,000 and 50,000 files of 4 KiB, and 10,000 files
 // into a folder 64 levels deep (the cost must not depend on where the installation is).
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,6 +17,7 @@
 
 #include "platform/BenchProcess.h"
 #include "platform/BenchRatios.h"
+#include "platform/BenchZip.h"
 #include "platform/TempFolder.h"
 
 namespace platform {
@@ -38,39 +36,10 @@ struct Package {
   fs::path zip;
 };
 
-// Content about as compressible as the game's pictures and maps (about 2:1), made without
-// holding more than one block of it in memory.
 void MakePackage(const fs::path& folder, Package& p) {
   p.zip = folder / (p.label + ".zip");
-  archive* w = archive_write_new();
-  archive_write_set_format_zip(w);
-  archive_write_set_options(w, "zip:compression-level=1");
-  if (archive_write_open_filename(w, p.zip.c_str()) != ARCHIVE_OK) throw std::runtime_error("zip");
-  std::vector<char> block(1 << 20);
-  uint64_t x = 0x9e3779b97f4a7c15ull;
-  for (int i = 0; i < p.files; ++i) {
-    archive_entry* e = archive_entry_new();
-    const std::string name = "Graficos/Sub" + std::to_string(i % 16) + "/" + std::to_string(i) + ".bmp";
-    archive_entry_set_pathname(e, name.c_str());
-    archive_entry_set_filetype(e, AE_IFREG);
-    archive_entry_set_perm(e, 0644);
-    archive_entry_set_size(e, static_cast<la_int64_t>(p.file_size));
-    archive_write_header(w, e);
-    for (size_t left = p.file_size; left > 0;) {
-      const size_t n = std::min(left, block.size());
-      for (size_t j = 0; j < n; ++j) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        block[j] = static_cast<char>(x & 0x0f);
-      }
-      archive_write_data(w, block.data(), n);
-      left -= n;
-    }
-    archive_entry_free(e);
-  }
-  archive_write_close(w);
-  archive_write_free(w);
+  bench::MakeZip(p.zip, p.files, p.file_size,
+                 [](int i) { return "Graficos/Sub" + std::to_string(i % 16) + "/" + std::to_string(i) + ".bmp"; });
 }
 
 std::vector<std::string> Command(bool baseline, const fs::path& zip, const fs::path& folder) {
