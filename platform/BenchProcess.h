@@ -31,7 +31,10 @@ struct ProcessRun {
   double peak_mib = 0;
 };
 
-// Runs `argv` (argv[0] a path, or a name looked up in PATH) to its end.
+// Runs `argv` (argv[0] a path, or a name looked up in PATH) to its end. The child starts as a
+// copy of this process, whose resident size the kernel counts into the child's peak: the peak
+// is reset to this process's current size first, so a child's peak is its own or, at least,
+// this benchmark's current size (a few MiB; keep large buffers out of the benchmark).
 // Throws std::runtime_error when it cannot start or does not exit with status 0.
 inline ProcessRun RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {}) {
   std::vector<char*> args;
@@ -43,6 +46,13 @@ inline ProcessRun RunProcess(const std::vector<std::string>& argv, const Process
   for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
   env.push_back(nullptr);
 
+  {
+    const int clear = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+    if (clear >= 0) {
+      [[maybe_unused]] const ssize_t n = ::write(clear, "5", 1);
+      ::close(clear);
+    }
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, options.input.c_str(), O_RDONLY, 0);

@@ -91,14 +91,13 @@ struct Release {
 
   void Serve() { nginx = std::make_unique<TestNginx>(www.path()); }
   std::string Url(const std::string& name) const { return "http://" + nginx->Host() + "/p/" + name; }
-  void Publish(const std::vector<std::pair<std::string, std::string>>& packages) {
-    int version = kInstalled;
-    for (const auto& [name, bytes] : packages) {
-      prueba::Escribir(www.path() / "p" / name, bytes);
-      list += (list.empty() ? "" : "#") + std::to_string(++version) + "#" + Url(name);
-    }
+  // Publishes the next package, one version above the one before, and the list with it.
+  void Publish(const std::string& name, const std::string& bytes) {
+    prueba::Escribir(www.path() / "p" / name, bytes);
+    list += (list.empty() ? "" : "#") + std::to_string(kInstalled + ++published) + "#" + Url(name);
     prueba::Escribir(www.path() / "updater.txt", list);
   }
+  int published = 0;
 };
 
 struct Installation {
@@ -135,28 +134,26 @@ struct World {
   fs::path script = scratch.path() / "herramientas.sh";
 
   World() {
-    std::vector<std::pair<std::string, std::string>> release;
+    packages50.Serve();
+    zip10000.Serve();
     const char* kinds[] = {"bmp", "jpg", "map"};
     for (int i = 0; i < 46; ++i) {
       const size_t size = size_t{64} << 10 << (i % 7);  // 64 KiB to 4 MiB
-      release.push_back({std::to_string(1 + i * 3 % 190) + "." + kinds[i % 3], Content(size, i)});
+      packages50.Publish(std::to_string(1 + i * 3 % 190) + "." + kinds[i % 3], Content(size, i));
       if (i % 12 == 11) {
         const fs::path zip = scratch.path() / "z.zip";
         platform::bench::MakeZip(zip, 100, 32 << 10, [i](int f) {
           return "Zip" + std::to_string(i) + "/f" + std::to_string(f) + ".bmp";
         });
-        release.push_back({"zip" + std::to_string(i) + ".zip", prueba::Leer(zip)});
+        packages50.Publish("zip" + std::to_string(i) + ".zip", prueba::Leer(zip));
       }
     }
-    packages50.Serve();
-    packages50.Publish(release);
 
     const fs::path zip = scratch.path() / "grande.zip";
     platform::bench::MakeZip(zip, 10000, 4 << 10, [](int f) {
       return "Graficos/Sub" + std::to_string(f % 16) + "/" + std::to_string(f) + ".bmp";
     });
-    zip10000.Serve();
-    zip10000.Publish({{"archivos.zip", prueba::Leer(zip)}});
+    zip10000.Publish("archivos.zip", prueba::Leer(zip));
 
     std::ofstream(script) << kScript;
     ::chmod(script.c_str(), 0755);
