@@ -182,6 +182,7 @@ class Extraction {
       case ZipOpenFailure::Missing: return "No se encontró el paquete " + package_ + ".";
       case ZipOpenFailure::CannotOpen:
         return "No se pudo abrir el paquete " + package_ + " (" + DescribeErrno(failure.error) + ").";
+      case ZipOpenFailure::NotRegular: return "No se pudo abrir el paquete " + package_ + ": " + failure.detail + ".";
       case ZipOpenFailure::Damaged: break;
     }
     return Damaged(failure.detail);
@@ -273,7 +274,9 @@ class Extraction {
           NodeInfo info;
           std::optional<std::string> refusal = Find(node, part, record->second.name, info);
           if (!refusal) {
-            auto shown = [&] { return Shown(node, record->second.name); };
+            // clang 14 cannot capture a structured binding.
+            const std::string& found_name = record->second.name;
+            auto shown = [&] { return Shown(node, found_name); };
             switch (info.kind) {
               case NodeKind::Missing: break;
               case NodeKind::File: record->second.replaced_mode = info.mode; break;
@@ -439,6 +442,24 @@ ResultadoDescomprimir Descomprimir(const fs::path& zip, const fs::path& carpeta)
     return {false, "No se pudo descomprimir el paquete " + zip.filename().string() + " (" + e.what() +
                        "). No se modificó nada."};
   }
+}
+
+bool EsTemporalDeDescomprimir(std::string_view nombre) {
+  // The form TemporaryIn makes: three decimal numbers between the fixed parts.
+  constexpr std::string_view kInicio = ".unzip-", kFin = ".tmp";
+  if (!nombre.starts_with(kInicio) || !nombre.ends_with(kFin)) return false;
+  std::string_view numeros = nombre.substr(kInicio.size(), nombre.size() - kInicio.size() - kFin.size());
+  for (int i = 0; i < 3; ++i) {
+    const size_t digitos = numeros.find_first_not_of("0123456789");
+    const size_t largo = digitos == std::string_view::npos ? numeros.size() : digitos;
+    if (largo == 0) return false;
+    numeros.remove_prefix(largo);
+    if (i < 2) {
+      if (!numeros.starts_with('-')) return false;
+      numeros.remove_prefix(1);
+    }
+  }
+  return numeros.empty();
 }
 
 }  // namespace platform

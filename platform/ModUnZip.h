@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -44,5 +45,9 @@ struct ResultadoDescomprimir {
 // REQUIRES: `carpeta` names an existing folder, and no other process changes it during the call.
 ResultadoDescomprimir Descomprimir(const std::filesystem::path& zip,
                                    const std::filesystem::path& carpeta);
+
+// True when `nombre` has the form of the hidden temporaries that Descomprimir writes beside their
+// targets (".unzip-PID-NUMBER-COUNT.tmp"); only a crash during an extraction leaves one behind.
+bool EsTemporalDeDescomprimir(std::string_view nombre);
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/TempFolder.h"
+#include "platform/TestFifo.h"
 #include "platform/TestZip.h"
 
 namespace platform {
@@ -254,10 +255,11 @@ TEST_F(ModUnZipTest, ADamagedPackageFailsAndLeavesTheFolderAsItWas) {
   Write(truncated, whole.substr(0, whole.size() - 30));
   Write(scratch.path() / "vacio.zip", "");
   Write(scratch.path() / "texto.zip", "esto no es un zip\n");
+  platform::TestFifo fifo(scratch.path() / "tuberia.zip");
 
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"corrupto.zip", "dañado"},   {"truncado.zip", "dañado"}, {"vacio.zip", "dañado"},
-      {"texto.zip", "dañado"},      {"falta.zip", "No se encontró"},
+      {"texto.zip", "dañado"},      {"falta.zip", "No se encontró"}, {"tuberia.zip", "es una tubería (FIFO)"},
   };
   for (const auto& [name, says] : cases) {
     SCOPED_TRACE(name);
@@ -270,6 +272,7 @@ TEST_F(ModUnZipTest, ADamagedPackageFailsAndLeavesTheFolderAsItWas) {
     EXPECT_NE(r.descripcion.find(says), std::string::npos) << r.descripcion;
     EXPECT_EQ(Tree(program), before);
   }
+  EXPECT_FALSE(fifo.blocked());
 }
 
 TEST_F(ModUnZipTest, AFolderThatCannotBeWrittenFailsWithTheReason) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/RegularFile.h"
 #include "platform/ZipReader.h"
 
 namespace platform {
@@ -135,6 +136,11 @@ std::unique_ptr<ZipReader> OpenZipReader(const fs::path& zip, ZipReading reading
   struct stat st {};
   if (::stat(zip.c_str(), &st) != 0) {
     failure = {errno == ENOENT ? ZipOpenFailure::Missing : ZipOpenFailure::CannotOpen, errno, {}};
+    return nullptr;
+  }
+  // Opening a FIFO to read it would wait for a writer forever.
+  if (!S_ISREG(st.st_mode)) {
+    failure = {ZipOpenFailure::NotRegular, 0, DescribeNotRegular(st.st_mode)};
     return nullptr;
   }
   if (IsEmptyZip(zip)) return std::make_unique<EmptyZipReader>();
