@@ -4,9 +4,11 @@
 #include <string>
 
 #include "platform/CaseInsensitivePath.h"
+#include "platform/Crypto.h"
 #include "platform/ErrnoText.h"
 #include "platform/ModDownload.h"
 #include "platform/ModUnZip.h"
+#include "updater/release/ComprobacionFirma.h"
 #include "updater/ErrorActualizacion.h"
 #include "updater/archive/Parcheo.h"
 
@@ -20,8 +22,38 @@ std::filesystem::path CarpetaDescargas(const std::filesystem::path& carpetaProgr
   return platform::ResolveIgnoringCase(carpetaPrograma, "TMP");
 }
 
+namespace {
+
+// Downloads one package; with its signed line, checks the bytes as they are written and removes
+// a file that differs. Returns false with the reason in `error`.
+bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, const platform::TransferTimeouts& timeouts,
+               const release::PaqueteFirmado* firmado, std::string& error) {
+  if (firmado == nullptr) return platform::DescargarArchivo(a.URL, destino, timeouts, &error);
+  platform::Sha256 hash;
+  uint64_t longitud = 0;
+  const auto observar = [&](std::string_view piece) {
+    longitud += piece.size();
+    // Stopped at once: a server cannot fill the disk with bytes nobody signed.
+    if (longitud > firmado->longitud) {
+      throw platform::TransferError("no coincide con su firma: tiene más de " + std::to_string(firmado->longitud) +
+                                    " bytes");
+    }
+    hash.Update(piece);
+  };
+  if (!platform::DescargarArchivo(a.URL, destino, timeouts, &error, observar)) return false;
+  const std::string diferencia = release::DiferenciaPaquete(*firmado, longitud, hash.Final());
+  if (diferencia.empty()) return true;
+  std::error_code ec;
+  std::filesystem::remove(destino, ec);
+  error = "no coincide con su firma: " + diferencia;
+  return false;
+}
+
+}  // namespace
+
 void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
-                              const platform::TransferTimeouts& timeouts, StatusDisplay& estado) {
+                              const platform::TransferTimeouts& timeouts, StatusDisplay& estado,
+                              std::span<const release::PaqueteFirmado> firmados) {
   const std::filesystem::path tmp = CarpetaDescargas(carpetaPrograma);
   std::string fallidas;
   for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
@@ -30,7 +62,8 @@ void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesys
     const Actualizacion& a = run.Actualizaciones(i);
     if (!EsNombrePlano(a.Archivo)) continue;
     std::string error;
-    if (!platform::DescargarArchivo(a.URL, tmp / a.Archivo, timeouts, &error)) {
+    const release::PaqueteFirmado* firmado = firmados.empty() ? nullptr : &firmados[static_cast<size_t>(i - 1)];
+    if (!Descargar(a, tmp / a.Archivo, timeouts, firmado, error)) {
       fallidas += (fallidas.empty() ? "" : "; ") + a.URL + " (" + error + ")";
     }
   }
