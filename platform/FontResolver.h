@@ -3,7 +3,8 @@
 // gives the texts laid out for the original the room they had; any other
 // family that is not installed falls back to fontconfig's choice, an installed sans serif font.
 // Each resolver owns its fontconfig configuration (loading it takes a moment, so share one
-// resolver among many surfaces). Not copyable.
+// resolver among many surfaces). On Windows the system's font mapper does this itself; the
+// resolver tells which face it chose. Not copyable.
 #pragma once
 
 #include <map>
@@ -15,7 +16,7 @@ struct _FcConfig;
 namespace platform {
 
 struct ResolvedFont {
-  std::string path;     // font file
+  std::string path;     // font file (on Windows the name of the face the system chose)
   int index = 0;        // face within the file
   bool bold = false;    // the face itself is bold
   bool italic = false;  // the face itself is italic or oblique

@@ -7,4 +7,8 @@ namespace platform {
 
 bool IsTerminal(std::FILE* stream);
 
+// Makes standard output carry the program's text as it is: UTF-8 bytes and "\n" line ends. (A
+// Windows console would show them in its own code page, and its C library would write "\r\n".)
+void UseUtf8Output();
+
 }  // namespace platform

@@ -25,6 +25,7 @@ bool TerminalForzado() {
 }
 
 int Run() {
+  platform::UseUtf8Output();
   const std::filesystem::path carpeta = platform::ProgramFolder();
   updater::UpdaterSettings settings;
   std::string fallo;
