@@ -1,5 +1,6 @@
 // Download throughput and peak memory of DescargarArchivo against the curl program, on the same
-// 256 MiB file served by nginx on 127.0.0.1, in the same run. Each download runs in a child
+// 256 MiB file served by nginx on 127.0.0.1, in the same run; and of DescargarArchivo with the
+// SHA-256 of a signed package computed as the bytes are written, against the plain download. Each download runs in a child
 // process of its own, so that both are timed the same way and the peak resident memory of each
 // (from wait4) is that one download's.
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Crypto.h"
 #include "platform/ModDownload.h"
 #include "platform/TempFolder.h"
 #include "platform/TestNginx.h"
@@ -74,6 +76,19 @@ Run Ours(const Setup& s) {
   return Wait(pid, start);
 }
 
+Run OursHashed(const Setup& s) {
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    Sha256 hash;
+    const bool ok = DescargarArchivo(s.url, s.tmp.path() / "hashed.zip", {}, nullptr,
+                                     [&hash](std::string_view piece) { hash.Update(piece); });
+    benchmark::DoNotOptimize(hash.Final());
+    _exit(ok ? 0 : 1);
+  }
+  return Wait(pid, start);
+}
+
 Run Curl(const Setup& s) {
   std::string out = (s.tmp.path() / "curl.zip").string();
   std::string url = s.url;
@@ -99,6 +114,7 @@ void BM_Download(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Download<Ours>)->Name("DescargarArchivo_256MiB")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Download<OursHashed>)->Name("DescargarArchivo_sha256_256MiB")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Download<Curl>)->Name("curl_256MiB")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
