@@ -47,7 +47,7 @@ void Actualizar(EstadoActualizacion& run, const Form1Run& v) {
   }
   if (n > 0) {
     v.estado.SetCaption("Descargando actualizaciones");
-    DescargarActualizaciones(run, v.carpetaPrograma, v.settings.Timeouts, v.estado, firmados);
+    DescargarActualizaciones(run, v.carpetaPrograma, v.settings.Timeouts, v.estado, firmados, v.progreso);
     v.estado.SetCaption("Instalando actualizaciones");
     InstalarActualizaciones(run, v.carpetaPrograma, v.box);
     GuardarVersion(v.carpetaPrograma, run);

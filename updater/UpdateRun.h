@@ -24,6 +24,8 @@ struct Form1Run {
   platform::MsgBox& box;
   // The local clock (seconds since the epoch) that a signed list's expiry is judged by.
   std::function<int64_t()> Ahora = release::AhoraUtc;
+  // porcentaje, barra and velocidad during the downloads; null where nobody watches them.
+  ProgressDisplay* progreso = nullptr;
 };
 
 // The title of the run's own message boxes.
