@@ -50,9 +50,10 @@ bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
   options.no_cache = true;
   try {
     HttpGet(URL, options,
-            [&part, &observer](std::string_view piece) {
+            [&part, &observer, at = uint64_t{0}](std::string_view piece) mutable {
               if (!part.Write(piece)) return false;
-              if (observer) observer(piece);
+              if (observer) observer(at, piece);
+              at += piece.size();
               return true;
             },
             "no se pudo guardar lo recibido");

@@ -17,9 +17,12 @@ namespace platform {
 // differs from `path`'s only in case is removed first, so a stale copy can never be taken for it.
 // Returns true on success (a complete 2xx body). On failure returns false, leaves no temporary
 // file behind and, when `error` is given, stores a short Spanish description there.
-// `observer`, when given, sees every byte of the file once, in order, right after it is written;
-// a TransferError it throws stops the download, which then fails with that description.
-using ByteObserver = std::function<void(std::string_view piece)>;
+// `observer`, when given, sees the file's bytes right after they are written, each piece with its
+// offset `at` in the file: in order from 0, so that a successful call has shown every byte of the
+// finished file exactly once since the last piece at offset 0. A download that starts over shows
+// offset 0 again; one that goes on from bytes kept on disk shows those first, read once.
+// A TransferError it throws stops the download, which then fails with that description.
+using ByteObserver = std::function<void(uint64_t at, std::string_view piece)>;
 bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
                       const TransferTimeouts& timeouts, std::string* error = nullptr,
                       const ByteObserver& observer = {});

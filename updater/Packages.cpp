@@ -51,9 +51,15 @@ std::optional<uint64_t> LongitudTotal(const EstadoActualizacion& run, const plat
 bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, const platform::TransferTimeouts& timeouts,
                const release::PaqueteFirmado* firmado, std::string& error,
                const std::function<void(uint64_t)>& recibidos) {
-  platform::Sha256 hash;
+  std::optional<platform::Sha256> hash;
   uint64_t longitud = 0;
-  const auto observar = [&](std::string_view piece) {
+  const auto observar = [&](uint64_t at, std::string_view piece) {
+    // A download that starts over is counted, and hashed, from its first byte again.
+    if (at == 0) {
+      longitud = 0;
+      if (firmado != nullptr) hash.emplace();
+    }
+    if (at != longitud) throw platform::TransferError("los datos del paquete no llegaron en orden");
     longitud += piece.size();
     if (firmado != nullptr) {
       // Stopped at once: a server cannot fill the disk with bytes nobody signed.
@@ -61,13 +67,14 @@ bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, con
         throw platform::TransferError("no coincide con su firma: tiene más de " + std::to_string(firmado->longitud) +
                                       " bytes");
       }
-      hash.Update(piece);
+      hash->Update(piece);
     }
     if (recibidos) recibidos(longitud);
   };
   if (!platform::DescargarArchivo(a.URL, destino, timeouts, &error, observar)) return false;
   if (firmado == nullptr) return true;
-  const std::string diferencia = release::DiferenciaPaquete(*firmado, longitud, hash.Final());
+  if (!hash) hash.emplace();  // an empty body shows no piece
+  const std::string diferencia = release::DiferenciaPaquete(*firmado, longitud, hash->Final());
   if (diferencia.empty()) return true;
   std::error_code ec;
   std::filesystem::remove(destino, ec);
