@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/CaseInsensitivePath.h"
+#include "platform/StandInFaces.h"
 #include "platform/WindowsText.h"
 
 namespace platform {
@@ -44,6 +46,12 @@ ResolvedFont FontResolver::Resolve(const std::string& family, bool bold, bool it
   resolved.path = length > 0 ? Narrow(std::wstring_view(chosen)) : family;
   resolved.bold = metrics.tmWeight >= FW_SEMIBOLD;
   resolved.italic = metrics.tmItalic != 0;
+  // The mapper's stand-in for a missing family of the original (Wine's, for one) is drawn at the
+  // same share of the size as on Linux, so that the texts fit their displays.
+  if (const StandInFace* stand_in = StandIn(family);
+      stand_in != nullptr && EqualsIgnoringCase(resolved.path, stand_in->stand_in)) {
+    resolved.size_scale = stand_in->size_scale;
+  }
   cache_.emplace(key, resolved);
   return resolved;
 }

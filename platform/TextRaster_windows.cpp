@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "caption/Error.h"
+#include "platform/FontResolver.h"
 #include "platform/WindowsText.h"
 
 namespace platform {
@@ -25,7 +26,7 @@ struct FontDeleter {
   void operator()(HFONT font) const { ::DeleteObject(font); }
 };
 using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
-using FontKey = std::tuple<std::string, int16_t, int, bool, bool, bool>;
+using FontKey = std::tuple<std::string, int16_t, double, bool, bool, bool>;
 
 std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
@@ -34,10 +35,16 @@ std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), 
 }  // namespace
 
 struct TextRaster::Engine {
+  struct Font {
+    FontHandle handle;
+    int line_height;
+  };
   HDC dc = ::CreateCompatibleDC(nullptr);
-  std::map<FontKey, FontHandle> fonts;
+  std::shared_ptr<FontResolver> resolver;
+  std::map<FontKey, Font> fonts;
+  int line_height = 0;  // of the font selected last
 
-  Engine() {
+  explicit Engine(std::shared_ptr<FontResolver> r) : resolver(std::move(r)) {
     if (dc == nullptr) Fail("No se pudo iniciar el dibujo de textos de Windows.");
   }
   ~Engine() {
@@ -48,11 +55,18 @@ struct TextRaster::Engine {
 
   // Selects the font into the DC.
   void Select(const TextFont& f) {
-    const double px_exact = std::round(f.size * 96.0 / 72.0);
-    const int px = std::isfinite(px_exact) ? static_cast<int>(std::clamp(px_exact, 1.0, double{kMaxFontPixels})) : 1;
-    FontKey key{f.name, f.weight, px, f.italic, f.underline, f.strikethrough};
+    const double size = std::isfinite(f.size) ? f.size : 0.0;  // a NaN would break the cache's order
+    FontKey key{f.name, f.weight, size, f.italic, f.underline, f.strikethrough};
     auto it = fonts.find(key);
     if (it == fonts.end()) {
+      double scale = 1;
+      try {
+        if (!resolver) resolver = std::make_shared<FontResolver>();
+        scale = resolver->Resolve(f.name, f.weight >= 600, f.italic).size_scale;
+      } catch (const std::exception& e) {
+        Fail(e.what());
+      }
+      const int px = static_cast<int>(std::clamp(std::round(size * 96.0 / 72.0 * scale), 1.0, double{kMaxFontPixels}));
       LOGFONTW font{};
       font.lfHeight = -px;  // the em height, as a size in pixels is everywhere else
       font.lfWeight = f.weight >= 600 ? FW_BOLD : FW_NORMAL;
@@ -65,13 +79,34 @@ struct TextRaster::Engine {
       std::copy(face.begin(), face.end(), font.lfFaceName);
       FontHandle handle(::CreateFontIndirectW(&font));
       if (!handle) Fail("No se pudo abrir la fuente \"" + f.name + "\".");
-      it = fonts.emplace(std::move(key), std::move(handle)).first;
+      ::SelectObject(dc, handle.get());
+      TEXTMETRICW metrics{};
+      if (!::GetTextMetricsW(dc, &metrics)) Fail("No se pudo medir la fuente \"" + f.name + "\".");
+      int height = metrics.tmHeight;
+      if (scale != 1) height = StandInLineHeight(font, px);
+      it = fonts.emplace(std::move(key), Font{std::move(handle), height}).first;
     }
-    ::SelectObject(dc, it->second.get());
+    ::SelectObject(dc, it->second.handle.get());
+    line_height = it->second.line_height;
+  }
+
+  // A stand-in face is laid out as on Linux, where the font engine rounds the line height of the
+  // face's design up: its ascent and descent taken at an em of 2048 pixels, where they are the
+  // design's own units, scaled to `px`.
+  int StandInLineHeight(LOGFONTW font, int px) {
+    constexpr int kDesignEm = 2048;
+    font.lfHeight = -kDesignEm;
+    FontHandle large(::CreateFontIndirectW(&font));
+    TEXTMETRICW metrics{};
+    const HGDIOBJ previous = ::SelectObject(dc, large.get());
+    const bool measured = large && ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, previous);
+    if (!measured) Fail("No se pudo medir la fuente \"" + Narrow(font.lfFaceName) + "\".");
+    return static_cast<int>(std::ceil(static_cast<double>(metrics.tmAscent + metrics.tmDescent) * px / kDesignEm));
   }
 };
 
-TextRaster::TextRaster(std::shared_ptr<FontResolver>) : engine_(std::make_unique<Engine>()) {}
+TextRaster::TextRaster(std::shared_ptr<FontResolver> fonts) : engine_(std::make_unique<Engine>(std::move(fonts))) {}
 TextRaster::~TextRaster() = default;
 
 int TextRaster::Width(const TextFont& font, std::u16string_view text) {
@@ -87,9 +122,7 @@ int TextRaster::Width(const TextFont& font, std::u16string_view text) {
 
 int TextRaster::Height(const TextFont& font) {
   engine_->Select(font);
-  TEXTMETRICW metrics{};
-  if (!::GetTextMetricsW(engine_->dc, &metrics)) Fail("No se pudo medir la fuente \"" + font.name + "\".");
-  return metrics.tmHeight;
+  return engine_->line_height;
 }
 
 void TextRaster::Draw(const TextFont& font, std::u16string_view text, const std::function<void(int, int)>& plot) {

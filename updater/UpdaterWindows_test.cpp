@@ -53,7 +53,7 @@ class UpdaterWindows : public ::testing::Test {
 
   prueba::Salida Run(const std::string& input) {
     return prueba::Ejecutar("/usr/bin/wine", input,
-                            {"PATH=/usr/bin:/bin", "HOME=" + prog.path().string(), "WINEPREFIX=" + prefix_,
+                            {"PATH=/usr/bin:/bin", "HOME=" + home.path().string(), "WINEPREFIX=" + prefix_,
                              "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", "UPDATER_TERMINAL=1"},
                             {(prog.path() / "Updater.exe").string()});
   }
@@ -68,7 +68,8 @@ class UpdaterWindows : public ::testing::Test {
   }
 
   std::string prefix_;
-  platform::TempFolder prog, www;
+  // Wine keeps files of its own in HOME: not in the program folder, whose every name is checked.
+  platform::TempFolder prog, www, home;
   platform::TestNginx nginx;
 };
 
