@@ -7,6 +7,10 @@
 // file system's guard against empty files after a crash), inside our process; bsdtar unlinks and
 // recreates instead and leaves the write-back to the kernel after it has exited. That cost is
 // the price of the atomic replacement and shows most with many small files.
+//
+// "Descomprimir+syncfs" is the extraction followed by the one flush of the file system that the
+// update run makes before it records the version: its time over "Descomprimir" is the price of
+// installed files that outlast a power cut.
 #include <archive.h>
 #include <archive_entry.h>
 #include <benchmark/benchmark.h>
@@ -24,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileAccess.h"
 #include "platform/ModUnZip.h"
 #include "platform/TempFolder.h"
 
@@ -111,7 +116,7 @@ void Ours(const fs::path& zip, const fs::path& folder) {
   if (!r) throw std::runtime_error(r.descripcion);
 }
 
-void Run(benchmark::State& state, const Package& p, bool baseline, bool over_existing) {
+void Run(benchmark::State& state, const Package& p, bool baseline, bool over_existing, bool durable) {
   TempFolder scratch;
   const fs::path folder = scratch.path() / "Valdoria";
   fs::create_directory(folder);
@@ -129,6 +134,7 @@ void Run(benchmark::State& state, const Package& p, bool baseline, bool over_exi
       peak = std::max(peak, Bsdtar(p.zip, folder));
     } else {
       Ours(p.zip, folder);
+      if (durable) RealFileAccess().SyncFileSystem(folder);
     }
   }
   if (!baseline) peak = PeakMiB();
@@ -141,7 +147,12 @@ void Run(benchmark::State& state, const Package& p, bool baseline, bool over_exi
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    // The median of the repetitions.
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        times_[run.run_name.str()] = run.GetAdjustedRealTime();
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() const {
@@ -151,6 +162,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (base == times_.end() || ours <= 0) continue;
       std::printf("throughput ratio against bsdtar %-40s %.2f\n", name.substr(13).c_str(),
                   base->second / ours);
+      const auto durable = times_.find("Descomprimir+syncfs/" + name.substr(13));
+      if (durable != times_.end()) {
+        std::printf("time with the flush over without  %-40s %.2f\n", name.substr(13).c_str(),
+                    durable->second / ours);
+      }
     }
   }
 
@@ -163,7 +179,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   using namespace platform;
-  benchmark::Initialize(&argc, argv);
+  // Repetitions of the forms interleaved, so that a busy moment of the machine hits all alike.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   TempFolder packages;
   std::vector<std::unique_ptr<Package>> list;
   list.push_back(std::make_unique<Package>(Package{"grandes", 8, 32u << 20, {}}));
@@ -172,13 +193,16 @@ int main(int argc, char** argv) {
     MakePackage(packages.path(), *p);
     for (const bool over : {false, true}) {
       const std::string suffix = p->label + (over ? "/sobre_existentes" : "/carpeta_vacia");
-      for (const bool baseline : {false, true}) {
-        const Package* package = p.get();
-        benchmark::RegisterBenchmark(((baseline ? "bsdtar/" : "Descomprimir/") + suffix).c_str(),
-                                     [package, baseline, over](benchmark::State& s) {
-                                       Run(s, *package, baseline, over);
+      const Package* package = p.get();
+      for (const char* kind : {"Descomprimir/", "Descomprimir+syncfs/", "bsdtar/"}) {
+        const bool baseline = kind[0] == 'b', durable = std::string(kind).find("syncfs") != std::string::npos;
+        benchmark::RegisterBenchmark((kind + suffix).c_str(),
+                                     [package, baseline, over, durable](benchmark::State& s) {
+                                       Run(s, *package, baseline, over, durable);
                                      })
             ->Iterations(3)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
       }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/FileAccess.h"
 #include "platform/Inet.h"
 #include "platform/MsgBox.h"
 #include "updater/EstadoActualizacion.h"
@@ -19,6 +20,8 @@ struct Form1Run {
   platform::Inet& Inet1;
   StatusDisplay& estado;
   platform::MsgBox& box;
+  // The files the run flushes to disk before it records the version (tests inject faults).
+  platform::FileAccess& archivos = platform::RealFileAccess();
 };
 
 // The title of the run's own message boxes.
