@@ -274,7 +274,9 @@ class Extraction {
           NodeInfo info;
           std::optional<std::string> refusal = Find(node, part, record->second.name, info);
           if (!refusal) {
-            auto shown = [&] { return Shown(node, record->second.name); };
+            // clang 14 cannot capture a structured binding.
+            const std::string& found_name = record->second.name;
+            auto shown = [&] { return Shown(node, found_name); };
             switch (info.kind) {
               case NodeKind::Missing: break;
               case NodeKind::File: record->second.replaced_mode = info.mode; break;
