@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "platform/TempFolder.h"
-#include "platform/TestFifo.h"
 
 namespace platform {
 namespace {
@@ -55,22 +54,6 @@ TEST(RealFileAccess, FailuresSayInSpanishWhatFailed) {
   EXPECT_THROW(fs.Remove(dir.path() / "missing"), FileError);
   EXPECT_THROW(fs.Open(dir.path(), OpenMode::kRead), FileError);
   EXPECT_THROW(fs.Open(dir.path() / "no" / "a", OpenMode::kReadWriteCreate), FileError);
-}
-
-TEST(RealFileAccess, AFifoIsRefusedInEveryModeWithoutWaiting) {
-  TempFolder dir;
-  const auto path = dir.path() / "Graficos.VDR-journal";
-  TestFifo fifo(path);
-  for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadWrite, OpenMode::kReadWriteCreate, OpenMode::kCreateTruncate}) {
-    try {
-      RealFileAccess().Open(path, mode);
-      ADD_FAILURE() << "opened a FIFO";
-    } catch (const FileError& e) {
-      EXPECT_EQ(std::string(e.what()), "no se pudo abrir el archivo " + path.string() +
-                                           ": es una tubería (FIFO), no un archivo normal");
-    }
-  }
-  EXPECT_FALSE(fifo.blocked());
 }
 
 }  // namespace

@@ -4,20 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <string>
 
-#include "platform/CaseInsensitivePath.h"
 #include "platform/ErrnoText.h"
-#include "platform/RegularFile.h"
 
 namespace platform {
 namespace {
-
-constexpr std::string_view kTemporarySuffix = ".tmp-";
 
 class Fd {
  public:
@@ -86,7 +81,7 @@ bool ReplaceFileAtomically(const std::filesystem::path& link_or_target, std::str
   struct stat old_stat {};
   mode_t mode = ::stat(target.c_str(), &old_stat) == 0 ? (old_stat.st_mode & 07777) : NewFilePermissions();
 
-  std::string temp = (folder / ("." + target.filename().string() + std::string(kTemporarySuffix) + "XXXXXX")).string();
+  std::string temp = (folder / ("." + target.filename().string() + std::string(kTemporarySuffix) + std::string(kTemporaryRandom, 'X'))).string();
   Fd fd(::mkstemp(temp.data()));
   if (fd.get() < 0) return Fail(error, "no se pudo crear un archivo temporal en " + folder.string());
 
@@ -101,23 +96,6 @@ bool ReplaceFileAtomically(const std::filesystem::path& link_or_target, std::str
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
   return true;
-}
-
-bool IsReplacementTemporary(std::string_view name, std::string_view target) {
-  // "." + target + kTemporarySuffix + the six characters mkstemp puts in place of its X's.
-  constexpr size_t kRandom = 6;
-  const size_t fixed = 1 + target.size() + kTemporarySuffix.size();
-  if (name.size() != fixed + kRandom || name[0] != '.') return false;
-  if (!EqualsIgnoringCase(name.substr(1, target.size()), target)) return false;
-  if (name.substr(1 + target.size(), kTemporarySuffix.size()) != kTemporarySuffix) return false;
-  for (char c : name.substr(fixed)) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
-}
-
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
-  return ReadRegularFile(path, bytes) == ReadResult::kRead;
 }
 
 }  // namespace platform

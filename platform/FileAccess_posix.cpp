@@ -7,16 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/ErrnoText.h"
 #include "platform/RegularFile.h"
 
 namespace platform {
 namespace {
-
-// The reasons a user of the updater may meet, in Spanish; others keep the system's own text.
-std::string Reason(int code) {
-  return code == 0 ? "el archivo termina antes de lo esperado" : DescribeErrno(code);
-}
 
 class PosixFile final : public File {
  public:
@@ -121,24 +115,9 @@ class PosixFileAccess final : public FileAccess {
 
 }  // namespace
 
-FileError MakeFileError(std::string_view action, const std::filesystem::path& path, int code) {
-  return FileError("no se pudo " + std::string(action) + " " + path.string() + ": " + Reason(code),
-                   code);
-}
-
 FileAccess& RealFileAccess() {
   static PosixFileAccess access;
   return access;
-}
-
-std::vector<std::byte> ReadAll(File& file) {
-  std::vector<std::byte> bytes(file.Size());
-  ReadExactlyAt(file, 0, bytes);
-  return bytes;
-}
-
-void ReadExactlyAt(File& file, uint64_t offset, std::span<std::byte> out) {
-  if (file.ReadAt(offset, out) != out.size()) throw MakeFileError("leer el archivo", file.path(), 0);
 }
 
 }  // namespace platform
