@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -90,5 +91,10 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
 
 // The description of a partial answer that does not start where it was asked to.
 inline constexpr std::string_view kWrongRange = "el servidor envió una parte del archivo distinta de la pedida";
+
+// The length in bytes that the server gives for the body of `url` (a HEAD request, following
+// redirects as HttpGet does), or nothing when it gives none or the request fails: the answer is
+// only for showing progress, never a reason to stop.
+std::optional<uint64_t> HttpContentLength(const std::string& url, const TransferOptions& options);
 
 }  // namespace platform

@@ -170,6 +170,18 @@ TransferError Describe(CURLcode code, CURL* curl, const Receiver& r, const Trans
   return TransferError(text);
 }
 
+// The URL, the protocols allowed, redirects and the connection's time-out of every request.
+void SetRequestOptions(CURL* c, const std::string& url, const TransferOptions& options) {
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.timeouts.ConnectTimeout));
+  curl_easy_setopt(c, CURLOPT_USERAGENT, "Valdoria-Updater");
+}
+
 bool Append(curl_slist*& list, const std::string& header) {
   curl_slist* longer = curl_slist_append(list, header.c_str());
   if (longer == nullptr) return false;
@@ -196,13 +208,7 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
   std::unique_ptr<curl_slist, SlistDeleter> headers(list);
   if (!listed) throw TransferError("no se pudo iniciar la transferencia");
 
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.timeouts.ConnectTimeout));
+  SetRequestOptions(c, url, options);
   // The stall, the deadline and the minimum speed: our own guards, each with its own words.
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Progress);
@@ -211,7 +217,6 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
   }
   if (options.resume_from > 0) curl_easy_setopt(c, CURLOPT_RANGE, range.c_str());
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "Valdoria-Updater");
   // Larger pieces mean fewer writes for big packages; memory stays this one buffer.
   curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
   if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
@@ -229,6 +234,24 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
   if (code != CURLE_OK || status < 200 || status > 299) throw Describe(code, c, receiver, options, error);
   // An empty body: the head has not been given yet.
   if (!GiveHead(receiver, status)) throw TransferError(std::string(kWrongRange));
+}
+
+std::optional<uint64_t> HttpContentLength(const std::string& url, const TransferOptions& options) {
+  GlobalInit();
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) return std::nullopt;
+  CURL* c = curl.get();
+  SetRequestOptions(c, url, options);
+  curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  // Only for showing progress: a server that drags its answer out is not waited for long.
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(options.timeouts.StallTimeout));
+  if (curl_easy_perform(c) != CURLE_OK) return std::nullopt;
+  long status = 0;
+  curl_off_t length = -1;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (status < 200 || status > 299 || length < 0) return std::nullopt;
+  return static_cast<uint64_t>(length);
 }
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 #include <system_error>
 #include <thread>
 
@@ -114,9 +116,10 @@ std::optional<Record> ReadRecord(const fs::path& record) {
 // The partial file of one download, its record and what both say.
 class Partial {
  public:
-  explicit Partial(const fs::path& target)
+  Partial(const fs::path& target, const ByteObserver& observer)
       : data_(target.parent_path() / ("." + target.filename().string() + std::string(kPartial))),
-        record_(target.parent_path() / ("." + target.filename().string() + std::string(kRecord))) {}
+        record_(target.parent_path() / ("." + target.filename().string() + std::string(kRecord))),
+        observer_(observer) {}
 
   // Opens the partial file, keeping what a recorded earlier try of `url` left (truncated to the
   // part surely on disk), starting empty otherwise. Throws FileError.
@@ -145,6 +148,15 @@ class Partial {
   void Begin(const ResponseHead& head) {
     if (head.status != 206) length_ = 0;
     file_->Truncate(length_);
+    // The observer sees the kept part once: read back from the disk, unless it saw it as it came.
+    if (observed_ > length_) observed_ = 0;
+    std::vector<std::byte> chunk(256 * 1024);
+    while (observed_ < length_) {
+      const auto piece = std::span(chunk).first(static_cast<size_t>(std::min<uint64_t>(chunk.size(), length_ - observed_)));
+      ReadExactlyAt(*file_, observed_, piece);
+      Observe(observed_, std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
+      observed_ += piece.size();
+    }
     validator_.clear();
     if (head.etag.starts_with('"') && UsableValidator(head.etag)) {
       validator_ = head.etag;  // W/"..." is weak: never named in a range request
@@ -162,7 +174,9 @@ class Partial {
 
   void Append(std::string_view piece) {
     file_->WriteAt(length_, std::as_bytes(std::span(piece)));
+    Observe(length_, piece);
     length_ += piece.size();
+    observed_ = length_;
     if (!validator_.empty() && Clock::now() - checkpoint_ >= kCheckpoint) Checkpoint();
   }
 
@@ -173,9 +187,10 @@ class Partial {
     checkpoint_ = Clock::now();
   }
 
-  // After a failure: kept for the next try when it can be resumed, gone otherwise.
+  // After a failure: kept for the next try when it can be resumed, gone otherwise (also when the
+  // observer refused what it saw).
   void KeepOrForget() {
-    if (validator_.empty() || length_ == 0) {
+    if (validator_.empty() || length_ == 0 || observer_refused_) {
       Forget();
       return;
     }
@@ -220,6 +235,16 @@ class Partial {
   }
 
  private:
+  void Observe(uint64_t desde, std::string_view piece) {
+    if (!observer_) return;
+    try {
+      observer_(desde, piece);
+    } catch (const TransferError&) {
+      observer_refused_ = true;
+      throw;
+    }
+  }
+
   void WriteRecord() {
     std::string why;
     if (!ReplaceFileAtomically(record_, EncodeRecord({url_, validator_, length_}), &why)) {
@@ -231,18 +256,21 @@ class Partial {
   std::unique_ptr<File> file_;
   std::string url_, validator_;
   uint64_t length_ = 0;
+  uint64_t observed_ = 0;  // the bytes from the file's start that the observer has seen
+  const ByteObserver& observer_;
+  bool observer_refused_ = false;
   Clock::time_point checkpoint_{};
 };
 
 }  // namespace
 
 bool DescargarArchivo(const std::string& URL, const fs::path& path, const TransferTimeouts& timeouts,
-                      std::string* error) {
-  return DescargarArchivo(URL, path, timeouts, Reintentos{}, error);
+                      std::string* error, const ByteObserver& observer) {
+  return DescargarArchivo(URL, path, timeouts, Reintentos{}, error, observer);
 }
 
 bool DescargarArchivo(const std::string& URL, const fs::path& path, const TransferTimeouts& timeouts,
-                      const Reintentos& reintentos, std::string* error) {
+                      const Reintentos& reintentos, std::string* error, const ByteObserver& observer) {
   if (path.filename().empty()) return Fail(error, "la dirección no nombra ningún archivo");
   const fs::path folder = path.parent_path();
   std::error_code ec;
@@ -258,7 +286,7 @@ bool DescargarArchivo(const std::string& URL, const fs::path& path, const Transf
                            DescribeErrno(ec.default_error_condition().value()));
   }
 
-  Partial partial(path);
+  Partial partial(path, observer);
   try {
     partial.Open(URL);
   } catch (const FileError& e) {

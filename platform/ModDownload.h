@@ -2,8 +2,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/HttpTransfer.h"
 
@@ -34,10 +37,20 @@ struct Reintentos {
 //
 // Returns true on success (a complete 2xx body). On failure returns false, keeps the partial file
 // only when it can be resumed and, when `error` is given, stores a short Spanish description there.
+//
+// `observer`, when given, sees the file's bytes in order from its first one, `desde` being the
+// piece's place in the file: a resumed download's kept part first (read back from the disk), then
+// every byte right after it is written. Should the server send the file again from its start (it
+// changed, or a retry gets no range), the observer sees a piece with desde 0 again and must forget
+// what it saw before. A TransferError it throws stops the download, which then fails with that
+// description and keeps nothing.
+using ByteObserver = std::function<void(uint64_t desde, std::string_view piece)>;
 bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
-                      const TransferTimeouts& timeouts, std::string* error = nullptr);
+                      const TransferTimeouts& timeouts, std::string* error = nullptr,
+                      const ByteObserver& observer = {});
 bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
-                      const TransferTimeouts& timeouts, const Reintentos& reintentos, std::string* error);
+                      const TransferTimeouts& timeouts, const Reintentos& reintentos, std::string* error,
+                      const ByteObserver& observer = {});
 
 // A partial download is resumed only while it is younger than this; older ones are removed.
 inline constexpr std::chrono::hours kVidaDeUnaDescargaParcial{24 * 7};

@@ -189,7 +189,13 @@ class Reanudar : public ::testing::Test {
   bool Download(std::string* error = nullptr, int attempts = 3) {
     std::string why;
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/r.BMP";
-    const bool ok = DescargarArchivo(url, dir.path() / "r.BMP", {}, {attempts, 10ms}, &why);
+    seen.clear();
+    const auto observe = [this](uint64_t desde, std::string_view piece) {
+      if (desde == 0) seen.clear();
+      EXPECT_EQ(desde, seen.size());
+      seen.append(piece);
+    };
+    const bool ok = DescargarArchivo(url, dir.path() / "r.BMP", {}, {attempts, 10ms}, &why, observe);
     if (error != nullptr) *error = why;
     return ok;
   }
@@ -204,12 +210,14 @@ class Reanudar : public ::testing::Test {
   bool ranges = true;
   std::vector<size_t> cuts;  // where the next answers drop the connection
   std::vector<std::string> asked;  // "Range|If-Range" of every request
+  std::string seen;  // the file as the download's observer saw it
 };
 
 TEST_F(Reanudar, ADroppedConnectionContinuesWhereItStopped) {
   cuts = {50000, 70000};  // within each answer
   ASSERT_TRUE(Download());
   EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
+  EXPECT_TRUE(seen == content);
   // Each retry asked for the bytes after those it had, bound to the server's validator.
   EXPECT_EQ(asked, (std::vector<std::string>{"|", "bytes=50000-|\"v1\"", "bytes=120000-|\"v1\""}));
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"r.BMP"});
@@ -228,6 +236,7 @@ TEST_F(Reanudar, ThePartialFileOutlivesTheRunAndIsResumedByTheNext) {
 
   ASSERT_TRUE(Download());
   EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
+  EXPECT_TRUE(seen == content);  // the kept part read back once, then the rest as it came
   EXPECT_EQ(asked.back(), "bytes=70000-|\"v1\"");
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"r.BMP"});
 }
@@ -255,11 +264,21 @@ TEST_F(Reanudar, AChangedFileOrAServerWithoutRangesStartsFromZero) {
     asked.clear();
     ASSERT_TRUE(Download());
     EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);  // whole, never old bytes and new ones mixed
+    EXPECT_TRUE(seen == content);
     std::vector<std::string> expected{"bytes=60000-|\"v1\""};
     if (std::string(change) == "shrunk") expected.push_back("|");
     EXPECT_EQ(asked, expected);
     content = before;
   }
+}
+
+TEST_F(Reanudar, AServerThatStopsHonouringRangesMidRunStartsTheObserverAgain) {
+  cuts = {50000};
+  ranges = false;  // the retry gets the whole file with 200
+  ASSERT_TRUE(Download());
+  EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
+  EXPECT_TRUE(seen == content);
+  EXPECT_EQ(asked, (std::vector<std::string>{"|", "bytes=50000-|\"v1\""}));
 }
 
 TEST_F(Reanudar, WithoutAValidatorNothingIsKept) {

@@ -2,7 +2,9 @@
 // to the end of the program.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "platform/FileAccess.h"
 #include "platform/Inet.h"
@@ -10,6 +12,7 @@
 #include "updater/EstadoActualizacion.h"
 #include "updater/StatusDisplay.h"
 #include "updater/UpdaterSettings.h"
+#include "updater/release/FechaUtc.h"
 
 namespace updater {
 
@@ -20,6 +23,10 @@ struct Form1Run {
   platform::Inet& Inet1;
   StatusDisplay& estado;
   platform::MsgBox& box;
+  // The local clock (seconds since the epoch) that a signed list's expiry is judged by.
+  std::function<int64_t()> Ahora = release::AhoraUtc;
+  // porcentaje, barra and velocidad during the downloads; null where nobody watches them.
+  ProgressDisplay* progreso = nullptr;
   // The files the run flushes to disk before it records the version (tests inject faults).
   platform::FileAccess& archivos = platform::RealFileAccess();
 };

@@ -34,6 +34,7 @@ UpdaterSettings LeerUpdaterSettings(const std::filesystem::path& carpetaPrograma
   s.Timeouts.ListTimeout = Seconds(LeerIni(file, "Updater", "ListTimeout"), UPDATER_DEFAULT_LIST_TIMEOUT);
   s.Timeouts.MinSpeed = Whole(LeerIni(file, "Updater", "MinSpeed"), UPDATER_DEFAULT_MIN_SPEED, 1, kMaximaMinSpeed);
   s.Timeouts.MinSpeedTime = Seconds(LeerIni(file, "Updater", "MinSpeedTime"), UPDATER_DEFAULT_MIN_SPEED_TIME);
+  s.PublicKey = LeerIni(file, "Updater", "PublicKey");
   return s;
 }
 

@@ -15,6 +15,9 @@ struct UpdaterSettings {
   // Address of the game's official web site, shown when no update is available.
   std::string WebSite;
   platform::TransferTimeouts Timeouts;
+  // Base64 Ed25519 keys, comma-separated, of which one must have signed the list's manifest;
+  // empty: the list and its packages are taken unsigned.
+  std::string PublicKey;
 };
 
 // The highest MinSpeed a setting may ask for, in bytes a second: 100 MiB/s.
