@@ -92,6 +92,24 @@ TEST_F(DescargarArchivoTest, DownloadsTheNewestVersionIntoTheFile) {
   EXPECT_EQ(Read(dir.path() / "7.BMP").size(), 100004u);
 }
 
+TEST_F(DescargarArchivoTest, TheObserverSeesEveryByteOnceAtItsOffset) {
+  std::string seen;
+  std::string error;
+  ASSERT_TRUE(DescargarArchivo(http.Url("/12.BMP"), dir.path() / "12.BMP", {}, &error,
+                               [&seen](uint64_t at, std::string_view piece) {
+                                 EXPECT_EQ(at, seen.size());
+                                 seen.append(piece);
+                               }))
+      << error;
+  EXPECT_EQ(seen, Read(dir.path() / "12.BMP"));
+
+  // What the observer throws ends the download like any failure: no file.
+  EXPECT_FALSE(DescargarArchivo(http.Url("/12.BMP"), dir.path() / "7.BMP", {}, &error,
+                                [](uint64_t, std::string_view) { throw TransferError("demasiado largo"); }));
+  EXPECT_EQ(error, "demasiado largo");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"12.BMP"});
+}
+
 TEST_F(DescargarArchivoTest, AFailedDownloadLeavesNoFile) {
   const std::pair<std::string, const char*> cases[] = {
       {"/missing.zip", "el servidor respondió con el estado HTTP 404"},

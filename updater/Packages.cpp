@@ -53,12 +53,13 @@ bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, con
                const std::function<void(uint64_t)>& recibidos) {
   std::optional<platform::Sha256> hash;
   uint64_t longitud = 0;
-  const auto observar = [&](uint64_t desde, std::string_view piece) {
-    // The file from its first byte: at the start, and again should the server send it anew.
-    if (desde == 0) {
-      hash.emplace();
+  const auto observar = [&](uint64_t at, std::string_view piece) {
+    // A download that starts over is counted, and hashed, from its first byte again.
+    if (at == 0) {
       longitud = 0;
+      if (firmado != nullptr) hash.emplace();
     }
+    if (at != longitud) throw platform::TransferError("los datos del paquete no llegaron en orden");
     longitud += piece.size();
     if (firmado != nullptr) {
       // Stopped at once: a server cannot fill the disk with bytes nobody signed.
@@ -72,7 +73,7 @@ bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, con
   };
   if (!platform::DescargarArchivo(a.URL, destino, timeouts, &error, observar)) return false;
   if (firmado == nullptr) return true;
-  if (!hash) hash.emplace();  // an empty file: nothing was seen
+  if (!hash) hash.emplace();  // an empty body shows no piece
   const std::string diferencia = release::DiferenciaPaquete(*firmado, longitud, hash->Final());
   if (diferencia.empty()) return true;
   std::error_code ec;
