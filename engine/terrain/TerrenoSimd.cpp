@@ -493,9 +493,11 @@ void OscurecerAvx512(uint8_t* colores, const uint8_t* sombra, const int16_t* alt
 }
 
 // The form CTerreno takes where AVX-512BW is there, chosen pass by pass by CTerreno_bench on an
-// AVX-512 server: the colour passes here beat their AVX2 forms (Recalcular 22 against 27 us,
-// SombrearMapaHQ 12 against 34 us, medians of 15); the shadow and normal passes are bound by their
-// double-precision steps and divisions, where wider vectors gain nothing, so the AVX2 ones stay.
+// AVX-512 server (255 x 255, medians of 15 interleaved runs): the colour passes here beat their AVX2
+// forms (Recalcular 22.9 against 37.7 us, SombrearMapa 24.3 against 36.0 us); the shadow and normal
+// passes are bound by their divisions, roots and double-precision steps, where wider vectors gained
+// nothing (normals with the doubles eight to a register: 3.0x the scalar form against AVX2's 3.1x),
+// so the AVX2 ones stay.
 constexpr Kernels kAvx512{"avx512bw", MezclarAvx512, OscurecerAvx512, SombrasAvx2, NormalesAvx2};
 
 #undef AVX512
