@@ -123,21 +123,25 @@ std::string Mayusculas(std::string s) {
   return s;
 }
 
-// Installs the package `a` by its kind. REQUIRES: a has at least four characters.
-void Instalar(const std::filesystem::path& carpetaPrograma, const std::filesystem::path& tmp, platform::MsgBox& box,
+// Installs the package `a` by its kind. Returns false for a patch that failed for a reason another
+// try may cure (it was reported in `box`). REQUIRES: a has at least four characters.
+bool Instalar(const std::filesystem::path& carpetaPrograma, const std::filesystem::path& tmp, platform::MsgBox& box,
               const std::string& a) {
   const std::string tipo = Mayusculas(a.substr(a.size() - 3));
   const std::string numero = a.substr(0, a.size() - 4);
+  ResultadoParche parche = ResultadoParche::kHecho;
   if (tipo == "BMP") {
-    Parchear(carpetaPrograma, box, TipoRecurso::Graficos, numero);
+    parche = Parchear(carpetaPrograma, box, TipoRecurso::Graficos, numero);
   } else if (tipo == "MAP") {
-    Parchear(carpetaPrograma, box, TipoRecurso::Mapas, numero);
+    parche = Parchear(carpetaPrograma, box, TipoRecurso::Mapas, numero);
   } else if (tipo == "JPG") {
-    Parchear(carpetaPrograma, box, TipoRecurso::Interface, numero);
+    parche = Parchear(carpetaPrograma, box, TipoRecurso::Interface, numero);
   } else if (tipo == "ZIP") {
     platform::ResultadoDescomprimir r = platform::Descomprimir(tmp / a, carpetaPrograma);
     if (!r) throw ErrorActualizacion(r.descripcion);
   }
+  // A fault of the release itself stays reported and passed, as ever: no retry can cure it.
+  return parche != ResultadoParche::kFalloDeLaInstalacion;
 }
 
 }  // namespace
@@ -145,6 +149,7 @@ void Instalar(const std::filesystem::path& carpetaPrograma, const std::filesyste
 void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
                              platform::MsgBox& box) {
   const std::filesystem::path tmp = CarpetaDescargas(carpetaPrograma);
+  std::string fallidas;
   for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
     const std::string& a = run.Actualizaciones(i).Archivo;
     if (!EsNombrePlano(a)) continue;
@@ -155,7 +160,7 @@ void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesyst
     // The download goes whatever its installation did: a failed one is downloaded again next time.
     std::exception_ptr fallo;
     try {
-      Instalar(carpetaPrograma, tmp, box, a);
+      if (!Instalar(carpetaPrograma, tmp, box, a)) fallidas += (fallidas.empty() ? "" : ", ") + a;
     } catch (...) {
       fallo = std::current_exception();
     }
@@ -167,6 +172,11 @@ void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesyst
       throw ErrorActualizacion("No se pudo borrar la descarga " + descarga.string() + ": " +
                                (ec ? platform::DescribeErrno(ec.value()) : std::string("el archivo no existe")) + ".");
     }
+  }
+  // Recorded as installed, a failed package would never be tried again.
+  if (!fallidas.empty()) {
+    throw ErrorActualizacion("No se pudieron instalar las actualizaciones " + fallidas +
+                             ". La versión instalada no cambió; se volverá a intentar en el próximo inicio.");
   }
 }
 
