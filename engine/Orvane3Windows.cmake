@@ -21,12 +21,20 @@ set(VALDORIA_WINE_IDL /usr/include/wine/wine/windows CACHE PATH "oaidl.idl and f
 set(VALDORIA_WINE_TLB /usr/lib/i386-linux-gnu/wine/i386-windows CACHE PATH "stdole2.tlb (wine32)")
 set(tlb ${CMAKE_CURRENT_BINARY_DIR}/Orvane3.tlb)
 set(header ${CMAKE_CURRENT_BINARY_DIR}/Orvane3_h.h)
-add_custom_command(OUTPUT ${tlb} ${header}
-  COMMAND ${VALDORIA_WIDL} --win32 -t -o ${tlb} -I ${VALDORIA_WINE_IDL} -L ${VALDORIA_WINE_TLB}
-          ${dir}/Orvane3.idl
-  COMMAND ${VALDORIA_WIDL} --win32 -h -o ${header} -I ${VALDORIA_WINE_IDL} ${dir}/Orvane3.idl
-  DEPENDS ${dir}/Orvane3.idl
+# A type library holds its texts in the ANSI code page of the system that reads it, which for the
+# game's Spanish Windows is 1252; the source is UTF-8, so widl compiles a 1252 copy of it.
+find_program(VALDORIA_ICONV iconv REQUIRED)
+set(idl_ansi ${CMAKE_CURRENT_BINARY_DIR}/Orvane3-cp1252.idl)
+add_custom_command(OUTPUT ${idl_ansi}
+  COMMAND ${VALDORIA_ICONV} -f UTF-8 -t WINDOWS-1252 ${dir}/Orvane3.idl -o ${idl_ansi}
+  DEPENDS ${dir}/Orvane3.idl)
+add_custom_command(OUTPUT ${tlb}
+  COMMAND ${VALDORIA_WIDL} --win32 -t -o ${tlb} -I ${VALDORIA_WINE_IDL} -L ${VALDORIA_WINE_TLB} ${idl_ansi}
+  DEPENDS ${idl_ansi}
   COMMENT "Compiling the type library Orvane3.tlb")
+add_custom_command(OUTPUT ${header}
+  COMMAND ${VALDORIA_WIDL} --win32 -h -o ${header} -I ${VALDORIA_WINE_IDL} ${dir}/Orvane3.idl
+  DEPENDS ${dir}/Orvane3.idl)
 add_custom_target(orvane3_tlb DEPENDS ${tlb} ${header})
 
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/Orvane3.rc "1 TYPELIB \"Orvane3.tlb\"\n")
@@ -46,3 +54,5 @@ target_link_options(Orvane3 PRIVATE -Wl,--whole-archive ${archives} -Wl,--no-who
 target_link_options(Orvane3 PRIVATE -Wl,--enable-stdcall-fixup)
 set_target_properties(Orvane3 PROPERTIES PREFIX "" IMPORT_PREFIX "" LINK_DEPENDS ${dir}/Orvane3.exports)
 target_include_directories(Orvane3 INTERFACE ${CMAKE_CURRENT_BINARY_DIR})  # Orvane3_h.h for clients
+
+add_subdirectory(windows)

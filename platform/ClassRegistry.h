@@ -22,6 +22,7 @@ struct InterfaceName {
 struct TypeLibraryIdentity {
   const GUID* libid;
   unsigned major, minor;
+  unsigned locale;                         // the locale the library is built for
   const char* text;                        // the library's help string
   std::span<const InterfaceName> interfaces;  // the interfaces it describes
 };

@@ -118,20 +118,18 @@ HRESULT RegisterTypeLibrary(const TypeLibraryIdentity&, const std::filesystem::p
 }
 
 HRESULT UnregisterTypeLibrary(const TypeLibraryIdentity& lib) noexcept {
-  // The library's registration names the locale it was built with; ask the registered copy.
-  TLIBATTR* attr = nullptr;
-  TypeLibHandle tl;
-  LCID lcid = 0;
-  if (SUCCEEDED(::LoadRegTypeLib(*lib.libid, static_cast<WORD>(lib.major), static_cast<WORD>(lib.minor), 0,
-                                 &tl.lib)) &&
-      SUCCEEDED(tl.lib->GetLibAttr(&attr))) {
-    lcid = attr->lcid;
-    tl.lib->ReleaseTLibAttr(attr);
+  try {
+    // Nothing registered is nothing to remove (UnRegisterTypeLib would call it an error).
+    const std::string version = std::to_string(lib.major) + "." + std::to_string(lib.minor);
+    const std::wstring key = Wide("TypeLib\\" + GuidToString(*lib.libid) + "\\" + version);
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return S_OK;
+    ::RegCloseKey(opened);
+  } catch (...) {
+    return E_OUTOFMEMORY;
   }
-  const HRESULT hr = ::UnRegisterTypeLib(*lib.libid, static_cast<WORD>(lib.major),
-                                         static_cast<WORD>(lib.minor), lcid, SYS_WIN32);
-  // Nothing registered is nothing to remove.
-  return hr == TYPE_E_REGISTRYACCESS || hr == TYPE_E_CANTLOADLIBRARY ? S_OK : hr;
+  return ::UnRegisterTypeLib(*lib.libid, static_cast<WORD>(lib.major), static_cast<WORD>(lib.minor),
+                             static_cast<LCID>(lib.locale), SYS_WIN32);
 }
 
 }  // namespace platform

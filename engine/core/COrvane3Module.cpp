@@ -53,7 +53,8 @@ HRESULT COrvane3Module::TypeInfo(int index, const platform::InterfaceDescription
   std::lock_guard<std::mutex> hold(guard_);
   *info = type_infos_[index].load(std::memory_order_relaxed);
   if (*info != nullptr) return S_OK;
-  constexpr platform::TypeLibraryRef kLibrary{&LIBID_Orvane3Lib, kTypeLibMajor, kTypeLibMinor};
+  constexpr platform::TypeLibraryRef kLibrary{&LIBID_Orvane3Lib, kTypeLibMajor, kTypeLibMinor,
+                                                  kTypeLibLocale};
   const HRESULT hr = platform::LoadTypeInfo(kLibrary, desc, &LockModule, info);
   if (SUCCEEDED(hr)) type_infos_[index].store(*info, std::memory_order_release);
   return hr;

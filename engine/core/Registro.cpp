@@ -15,7 +15,8 @@ std::string Key(const std::string& path) { return kRoot + path; }
 const ClassIdentity* const kClasses[] = {&kLucesManagerIdentity, &kTerrenoIdentity};
 
 const platform::InterfaceName kInterfaces[] = {{&IID_ITerreno, "ITerreno"}, {&IID_ILucesManager, "ILucesManager"}};
-const platform::TypeLibraryIdentity kTypeLibrary{&LIBID_Orvane3Lib, kTypeLibMajor, kTypeLibMinor, kTypeLibText,
+const platform::TypeLibraryIdentity kTypeLibrary{&LIBID_Orvane3Lib, kTypeLibMajor, kTypeLibMinor, kTypeLibLocale,
+                                                 kTypeLibText,
                                                  kInterfaces};
 
 bool WriteAppId(platform::RegistryEditor& reg) {

@@ -16,6 +16,7 @@ using ServerLockHook = void (*)(bool lock) noexcept;
 struct TypeLibraryRef {
   const GUID* libid;
   unsigned major, minor;
+  unsigned locale;  // the one the library is registered under
 };
 
 // Stores in *info the type description of the interface `desc` (count 1, the caller's) and
@@ -26,9 +27,11 @@ HRESULT LoadTypeInfo(const TypeLibraryRef& lib, const InterfaceDescription& desc
                      ITypeInfo** info) noexcept;
 
 // ITypeInfo::Invoke of `info` on `instance`, where an argument given as VT_BYREF|VT_VARIANT (as a
-// script passes its variables) for an [out] byte, short, long or float parameter is read into a
-// local of the declared type and written back into the variant as that type. A pointer that is
-// not [out] still needs exactly VT_BYREF of its kind.
+// script passes its variables) for an [out] byte, short, long or float parameter is written into a
+// local of the declared type and then into the variant as that type. Any other pointer parameter
+// needs exactly a non-null VT_BYREF of its kind (DISP_E_TYPEMISMATCH, *argErr its index in
+// rgvarg), and the argument count must be the declared one (DISP_E_BADPARAMCOUNT); nothing is
+// called then.
 HRESULT InvokeTypeInfo(ITypeInfo* info, void* instance, DISPID member, WORD flags, DISPPARAMS* params,
                        VARIANT* result, EXCEPINFO* exception, UINT* argErr) noexcept;
 

@@ -53,7 +53,7 @@ HRESULT LoadTypeInfo(const TypeLibraryRef& lib, const InterfaceDescription& desc
   *info = nullptr;
   ITypeLib* typeLib = nullptr;
   HRESULT hr = ::LoadRegTypeLib(*lib.libid, static_cast<WORD>(lib.major), static_cast<WORD>(lib.minor),
-                                LOCALE_NEUTRAL, &typeLib);
+                                static_cast<LCID>(lib.locale), &typeLib);
   if (FAILED(hr)) return hr;
   hr = typeLib->GetTypeInfoOfGuid(*desc.iid, info);
   typeLib->Release();
@@ -62,34 +62,40 @@ HRESULT LoadTypeInfo(const TypeLibraryRef& lib, const InterfaceDescription& desc
 
 HRESULT InvokeTypeInfo(ITypeInfo* info, void* instance, DISPID member, WORD flags, DISPPARAMS* params,
                        VARIANT* result, EXCEPINFO* exception, UINT* argErr) noexcept {
-  bool variables = false;
-  if (params != nullptr && params->cNamedArgs == 0 && params->rgvarg != nullptr) {
-    for (UINT k = 0; k < params->cArgs; ++k) {
-      variables = variables || params->rgvarg[k].vt == (VT_BYREF | VT_VARIANT);
-    }
-  }
-  if (!variables) return info->Invoke(instance, member, flags, params, result, exception, argErr);
-
   try {
     FuncDescription f(info, member, flags);
-    if (f.get() == nullptr || params->cArgs > static_cast<UINT>(f.get()->cParams)) {
+    // Unknown members and named arguments: oleaut32's own answers.
+    if (f.get() == nullptr || params == nullptr || params->cNamedArgs != 0) {
       return info->Invoke(instance, member, flags, params, result, exception, argErr);
     }
+    const FUNCDESC& desc = *f.get();
+    UINT inputs = static_cast<UINT>(desc.cParams);
+    if (inputs > 0 && (desc.lprgelemdescParam[inputs - 1].paramdesc.wParamFlags & PARAMFLAG_FRETVAL)) --inputs;
+    // oleaut32 would call with arguments missing or left over.
+    if (params->cArgs != inputs) return DISP_E_BADPARAMCOUNT;
+    if (inputs != 0 && params->rgvarg == nullptr) return E_INVALIDARG;
+
     std::vector<VARIANTARG> args(params->rgvarg, params->rgvarg + params->cArgs);
     std::vector<Substitute> substitutes;
-    substitutes.reserve(args.size());
+    substitutes.reserve(args.size());  // no reallocation: the arguments point into it
     for (UINT k = 0; k < params->cArgs; ++k) {
-      const ELEMDESC& p = f.get()->lprgelemdescParam[params->cArgs - 1 - k];
-      const bool out = (p.paramdesc.wParamFlags & PARAMFLAG_FOUT) != 0 &&
-                       (p.paramdesc.wParamFlags & PARAMFLAG_FRETVAL) == 0;
-      if (!out || args[k].vt != (VT_BYREF | VT_VARIANT) || args[k].pvarVal == nullptr ||
-          p.tdesc.vt != VT_PTR || !TakesVariable(p.tdesc.lptdesc->vt)) {
+      const ELEMDESC& p = desc.lprgelemdescParam[params->cArgs - 1 - k];
+      if (p.tdesc.vt != VT_PTR) continue;
+      const VARTYPE pointee = p.tdesc.lptdesc->vt;
+      const bool out = (p.paramdesc.wParamFlags & PARAMFLAG_FOUT) != 0;
+      if (out && args[k].vt == (VT_BYREF | VT_VARIANT) && args[k].pvarVal != nullptr && TakesVariable(pointee)) {
+        Substitute& s = substitutes.emplace_back(Substitute{args[k].pvarVal, pointee, {}});
+        VariantInit(&s.local);
+        args[k].vt = VT_BYREF | pointee;
+        args[k].byref = &s.local.bVal;  // every kind's value starts at the same place
         continue;
       }
-      Substitute& s = substitutes.emplace_back(Substitute{args[k].pvarVal, p.tdesc.lptdesc->vt, {}});
-      VariantInit(&s.local);
-      args[k].vt = VT_BYREF | s.vt;
-      args[k].byref = &s.local.bVal;  // every kind's value starts at the same place
+      // A pointer is the caller's memory of the declared kind: oleaut32 would pass the address of
+      // a temporary copy of a plain value, which the method may keep (a map) or write through.
+      if (args[k].vt != (VT_BYREF | pointee) || args[k].byref == nullptr) {
+        if (argErr != nullptr) *argErr = k;
+        return DISP_E_TYPEMISMATCH;
+      }
     }
     DISPPARAMS local{args.data(), nullptr, params->cArgs, 0};
     const HRESULT hr = info->Invoke(instance, member, flags, &local, result, exception, argErr);
