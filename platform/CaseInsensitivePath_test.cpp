@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "platform/TempFolder.h"
 
@@ -29,6 +30,9 @@ TEST(CaseInsensitivePath, ExactMatchWinsThenByteOrder) {
   std::ofstream(dir.path() / "a.bmp") << "1";
   std::ofstream(dir.path() / "A.BMP") << "2";
   std::ofstream(dir.path() / "A.bmp") << "3";
+  if (std::distance(std::filesystem::directory_iterator(dir.path()), {}) == 1) {
+    GTEST_SKIP() << "this file system ignores case: the three names are one file";
+  }
   EXPECT_EQ(FindIgnoringCase(dir.path(), "a.bmp"), dir.path() / "a.bmp");
   EXPECT_EQ(FindIgnoringCase(dir.path(), "a.BMP"), dir.path() / "A.BMP");
 }

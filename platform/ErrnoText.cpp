@@ -11,7 +11,9 @@ std::string DescribeErrno(int error) {
     case EACCES:
     case EPERM: return "permiso denegado";
     case ENOSPC: return "no queda espacio en el disco";
+#ifdef EDQUOT  // Windows has no disk quotas in errno
     case EDQUOT: return "se ha agotado la cuota de disco";
+#endif
     case EIO: return "error de entrada/salida";
     case EROFS: return "el sistema de archivos es de solo lectura";
     case EISDIR: return "no es un archivo normal";
@@ -21,6 +23,8 @@ std::string DescribeErrno(int error) {
     case ENOEXEC: return "no es un programa";
     case ETXTBSY: return "el archivo está en uso";
     case ENOMEM: return "no queda memoria";
+    case EEXIST: return "ya existe";
+    case ENOTEMPTY: return "la carpeta no está vacía";
     default: return "error del sistema " + std::to_string(error) + " (" + std::strerror(error) + ")";
   }
 }

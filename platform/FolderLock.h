@@ -2,6 +2,7 @@
 // once. The lock goes with the object (or with the process). Not copyable.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 namespace platform {
@@ -18,7 +19,8 @@ class FolderLock {
   bool held() const noexcept { return held_; }
 
  private:
-  int fd_ = -1;
+  // The descriptor or handle that holds the lock; -1 for none.
+  std::intptr_t handle_ = -1;
   bool held_ = false;
 };
 

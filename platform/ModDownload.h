@@ -18,4 +18,9 @@ namespace platform {
 bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
                       const TransferTimeouts& timeouts, std::string* error = nullptr);
 
+// Removes from the download folder `carpeta` the temporaries that interrupted downloads left
+// there (".NAME.part-XXXXXX"); nothing else of the folder is touched. Never throws; a file that
+// cannot be removed stays.
+void LimpiarDescargasInterrumpidas(const std::filesystem::path& carpeta);
+
 }  // namespace platform

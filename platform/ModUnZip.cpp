@@ -1,18 +1,9 @@
 #include "platform/ModUnZip.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-#include <limits.h>
-#include <locale.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <random>
@@ -23,50 +14,17 @@
 #include <vector>
 
 #include "platform/ErrnoText.h"
+#include "platform/TargetFolder.h"
+#include "platform/ZipReader.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The check reads only headers, and every header costs a seek and one block: small blocks. The
-// extraction reads the data in order: blocks big enough to cost few system calls.
-constexpr size_t kHeaderBlock = 4 * 1024;
-constexpr size_t kDataBlock = 64 * 1024;
-
-struct ReadFree {
-  void operator()(archive* a) const noexcept { archive_read_free(a); }
-};
-struct WriteFree {
-  void operator()(archive* a) const noexcept { archive_write_free(a); }
-};
-struct EntryFree {
-  void operator()(archive_entry* e) const noexcept { archive_entry_free(e); }
-};
-using Reader = std::unique_ptr<archive, ReadFree>;
-using Writer = std::unique_ptr<archive, WriteFree>;
-using Entry = std::unique_ptr<archive_entry, EntryFree>;
-
-// Zip names flagged as UTF-8 are converted by the library to the thread's character set, which
-// fails for every non-ASCII name in the "C" locale. A UTF-8 character type for this thread only
-// makes that conversion the identity, so names reach the disk byte for byte.
-class Utf8NamesOnThisThread {
- public:
-  Utf8NamesOnThisThread() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {
-    if (locale_ != locale_t{}) previous_ = uselocale(locale_);
-  }
-  ~Utf8NamesOnThisThread() {
-    if (locale_ == locale_t{}) return;
-    uselocale(previous_);
-    freelocale(locale_);
-  }
-  Utf8NamesOnThisThread(const Utf8NamesOnThisThread&) = delete;
-  Utf8NamesOnThisThread& operator=(const Utf8NamesOnThisThread&) = delete;
-
- private:
-  locale_t locale_;
-  locale_t previous_{};
-};
+// The longest file name the file systems we install on take; found before the last step, when
+// other files would already be replaced.
+constexpr size_t kNameMax = 255;
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -117,44 +75,82 @@ StoredPath SplitStoredName(std::string_view name) {
   return out;
 }
 
-// A zip without entries is its end record alone, which the library's reader does not take for a
-// zip: recognise it here, so that an empty package succeeds like any other.
-bool IsEmptyZip(const fs::path& zip) {
-  constexpr size_t kEndRecord = 22;
-  std::error_code ec;
-  const uintmax_t size = fs::file_size(zip, ec);
-  if (ec || size < kEndRecord || size > kEndRecord + 0xffff) return false;
-  std::ifstream in(zip, std::ios::binary);
-  uint8_t record[kEndRecord];
-  if (!in.read(reinterpret_cast<char*>(record), kEndRecord)) return false;
-  auto u16 = [&](size_t at) { return static_cast<uint32_t>(record[at] | record[at + 1] << 8); };
-  return std::memcmp(record, "PK\x05\x06", 4) == 0 && u16(8) == 0 && u16(10) == 0 &&
-         u16(20) == size - kEndRecord;
+// Why the entry as a whole is refused, independently of the disk.
+std::optional<std::string> RefuseKind(const ZipEntry& entry) {
+  const std::string name = Quoted(entry.name);
+  switch (entry.kind) {
+    case ZipEntryKind::File:
+    case ZipEntryKind::Folder: break;
+    case ZipEntryKind::HardLink: return "la entrada " + name + " es un enlace duro";
+    case ZipEntryKind::SymbolicLink: return "la entrada " + name + " es un enlace simbólico";
+    case ZipEntryKind::Special: return "la entrada " + name + " es un dispositivo o un archivo especial";
+  }
+  if (entry.encrypted) return "la entrada " + name + " está cifrada";
+  return std::nullopt;
 }
+
+// A file the package writes: the name it has (or will have) on disk, and the permission bits of
+// the file it replaces.
+struct FileRecord {
+  std::string name;
+  std::optional<uint32_t> replaced_mode;
+};
+
+// A folder of the target that the package reaches: found on disk, or made by the package.
+struct Node {
+  uint32_t parent = 0;
+  std::string name;  // as on disk, or as stored for a folder the package makes
+  bool existed = false;
+  bool listed = false;
+  std::optional<FolderId> id;  // once opened or made
+  // Keyed by the name in lower case, so that differently cased names meet.
+  std::unordered_map<std::string, uint32_t> folders;
+  std::unordered_map<std::string, FileRecord> files;
+  // An existing folder's names in lower case -> the first in byte order; read only when an exact
+  // name was missing, and only once.
+  std::unordered_map<std::string, std::string> listing;
+};
+
+// Where an entry lands: its folder, and for a file its record.
+struct Placement {
+  uint32_t node = 0;
+  FileRecord* file = nullptr;
+};
 
 class Extraction {
  public:
-  Extraction(const fs::path& zip, const fs::path& carpeta) : zip_(zip), package_(zip.filename().string()) {
-    std::error_code ec;
-    root_ = fs::canonical(carpeta, ec);
-    if (ec) root_ = carpeta;
+  Extraction(const fs::path& zip, const fs::path& carpeta)
+      : zip_(zip), carpeta_(carpeta), package_(zip.filename().string()), root_path_(carpeta.string()) {
+    nodes_.emplace_back();
+    nodes_[0].existed = true;
+    nodes_[0].id = 0;
   }
   ~Extraction() { RollBack(); }
   Extraction(const Extraction&) = delete;
   Extraction& operator=(const Extraction&) = delete;
 
   ResultadoDescomprimir Run() {
-    if (IsEmptyZip(zip_)) return {true, {}};
-    if (auto failure = Check()) return Fail(*failure);
-    if (auto failure = Stage()) return Fail(*failure);
+    // Opened before the package is read, so that a missing package is found before the folder.
+    std::unique_ptr<ZipReader> reader;
+    if (auto failure = Open(ZipReading::HeadersOnly, reader)) return Fail(*failure);
+    int error = 0;
+    folder_ = OpenTargetFolder(carpeta_, error);
+    if (!folder_) return Fail(WriteFailed(root_path_, DescribeErrno(error)));
+    if (auto failure = Check(*reader)) return Fail(*failure);
+    reader.reset();
+    if (auto failure = Open(ZipReading::WithData, reader)) return Fail(*failure);
+    if (auto failure = Stage(*reader)) return Fail(*failure);
     if (auto failure = Commit()) return Fail(*failure);
     return {true, {}};
   }
 
  private:
+  // A file written to a temporary, waiting for the last step. The temporary's name is made from
+  // `counter`.
   struct Pending {
-    fs::path temporary;
-    fs::path target;
+    uint32_t node;
+    uint32_t counter;
+    const FileRecord* file;
   };
 
   static ResultadoDescomprimir Fail(std::string description) { return {false, std::move(description)}; }
@@ -162,314 +158,245 @@ class Extraction {
   std::string Refused(const std::string& reason) const {
     return "Se rechazó el paquete " + package_ + ": " + reason + ". No se modificó nada.";
   }
-  std::string Damaged(archive* a) const {
-    const char* detail = archive_error_string(a);
+  std::string Damaged(const std::string& detail) const {
     return "El paquete " + package_ + " está dañado o no es un archivo zip (" +
-           (detail ? detail : "formato desconocido") + "). No se modificó nada.";
+           (detail.empty() ? "formato desconocido" : detail) + "). No se modificó nada.";
   }
-  std::string WriteFailed(const fs::path& path, const std::string& why) const {
-    return "No se pudo descomprimir el paquete " + package_ + ": no se pudo escribir " +
-           path.string() + " (" + why + "). No se modificó nada.";
+  std::string WriteFailed(const std::string& path, const std::string& why) const {
+    return "No se pudo descomprimir el paquete " + package_ + ": no se pudo escribir " + path + " (" + why +
+           "). No se modificó nada.";
   }
 
-  std::optional<std::string> Open(Reader& reader, size_t block) const {
-    struct stat st {};
-    if (::stat(zip_.c_str(), &st) != 0) {
-      if (errno == ENOENT) return "No se encontró el paquete " + package_ + ".";
-      return "No se pudo abrir el paquete " + package_ + " (" + DescribeErrno(errno) + ").";
+  // The path of `name` in folder `node`, for descriptions.
+  std::string Shown(uint32_t node, std::string_view name = {}) const {
+    std::string rel(name);
+    for (uint32_t n = node; n != 0; n = nodes_[n].parent) rel = nodes_[n].name + (rel.empty() ? "" : "/") + rel;
+    return rel.empty() ? root_path_ : root_path_ + "/" + rel;
+  }
+
+  std::optional<std::string> Open(ZipReading reading, std::unique_ptr<ZipReader>& reader) const {
+    ZipOpenFailure failure{};
+    reader = OpenZipReader(zip_, reading, failure);
+    if (reader) return std::nullopt;
+    switch (failure.kind) {
+      case ZipOpenFailure::Missing: return "No se encontró el paquete " + package_ + ".";
+      case ZipOpenFailure::CannotOpen:
+        return "No se pudo abrir el paquete " + package_ + " (" + DescribeErrno(failure.error) + ").";
+      case ZipOpenFailure::NotRegular: return "No se pudo abrir el paquete " + package_ + ": " + failure.detail + ".";
+      case ZipOpenFailure::Damaged: break;
     }
-    reader.reset(archive_read_new());
-    if (!reader) return "No se pudo abrir el paquete " + package_ + " (no queda memoria).";
-    // The central directory, not the local headers, is what every zip tool lists: read by it.
-    archive_read_support_format_zip_seekable(reader.get());
-    if (archive_read_open_filename(reader.get(), zip_.c_str(), block) != ARCHIVE_OK) {
-      return Damaged(reader.get());
+    return Damaged(failure.detail);
+  }
+
+  // The entry of existing folder `node` named `name` without regard to case: an exact match wins,
+  // then the first in byte order. `found` keeps the name as on disk.
+  std::optional<std::string> Find(uint32_t node, const std::string& name, std::string& found, NodeInfo& info) {
+    const FolderId id = *nodes_[node].id;
+    if (int error = folder_->Look(id, name, info)) return WriteFailed(Shown(node, name), DescribeErrno(error));
+    found = name;
+    if (info.kind != NodeKind::Missing) return std::nullopt;
+    Node& n = nodes_[node];
+    if (!n.listed) {
+      n.listed = true;
+      const int error = folder_->List(id, [&n](std::string_view entry) {
+        auto [it, fresh] = n.listing.try_emplace(Lower(entry), entry);
+        if (!fresh && entry < it->second) it->second = entry;
+      });
+      if (error != 0) return WriteFailed(Shown(node), DescribeErrno(error));
     }
+    const auto other = n.listing.find(Lower(name));
+    if (other == n.listing.end()) return std::nullopt;
+    found = other->second;
+    if (int error = folder_->Look(id, found, info)) return WriteFailed(Shown(node, found), DescribeErrno(error));
     return std::nullopt;
   }
 
-  // Reads the next header into `entry`; nullopt with entry == nullptr at the end of the package.
-  std::optional<std::string> Next(archive* reader, archive_entry*& entry) const {
-    const int rc = archive_read_next_header(reader, &entry);
-    if (rc == ARCHIVE_EOF) {
-      entry = nullptr;
-      return std::nullopt;
-    }
-    if (rc != ARCHIVE_OK || archive_entry_pathname(entry) == nullptr) return Damaged(reader);
-    return std::nullopt;
-  }
-
-  // Why the entry as a whole is refused, independently of the disk.
-  static std::optional<std::string> RefuseKind(archive_entry* entry, const std::string& name) {
-    if (archive_entry_hardlink(entry) != nullptr) return "la entrada " + Quoted(name) + " es un enlace duro";
-    switch (archive_entry_filetype(entry)) {
-      case AE_IFREG:
-      case AE_IFDIR: break;
-      case AE_IFLNK: return "la entrada " + Quoted(name) + " es un enlace simbólico";
-      default: return "la entrada " + Quoted(name) + " es un dispositivo o un archivo especial";
-    }
-    if (archive_entry_is_encrypted(entry)) return "la entrada " + Quoted(name) + " está cifrada";
-    return std::nullopt;
-  }
-
-  // Walks the existing part of the entry's path on disk without following anything.
-  std::optional<std::string> RefuseOnDisk(const StoredPath& path, bool is_folder,
-                                          const std::string& name) {
-    fs::path current = root_;
-    std::string key;
+  // Walks the entry's path through the folders already reached and, below existing folders, on
+  // disk without following anything; each folder is looked up once for the whole package. A path
+  // that would pass through or replace a link, a file where a folder is needed (or the reverse)
+  // or a special file is refused.
+  std::optional<std::string> Place(const StoredPath& path, bool is_folder, const std::string& stored,
+                                   Placement& out) {
+    uint32_t node = 0;
+    auto entry = [&stored] { return "la entrada " + Quoted(stored); };
     for (size_t i = 0; i < path.parts.size(); ++i) {
+      const std::string& part = path.parts[i];
       const bool last = i + 1 == path.parts.size();
-      key += '/';
-      key += Lower(path.parts[i]);
-      // Folders already walked by an earlier entry: a real folder, or missing (all below is new).
-      if (!last) {
-        if (auto known = checked_.find(key); known != checked_.end()) {
-          if (!known->second) return std::nullopt;
-          current = *known->second;
+      const std::string key = Lower(part);
+      if (!last || is_folder) {
+        if (auto known = nodes_[node].folders.find(key); known != nodes_[node].folders.end()) {
+          node = known->second;
           continue;
         }
-      }
-      const auto found = Find(current, path.parts[i]);
-      if (!found) {
-        if (!last) checked_.emplace(key, std::nullopt);
-        return std::nullopt;
-      }
-      const mode_t type = found->mode & S_IFMT;
-      if (type == S_IFLNK) {
-        return "la entrada " + Quoted(name) + (last ? " reemplazaría" : " pasaría por") +
-               " el enlace simbólico " + found->path.string();
-      }
-      if (type == S_IFDIR) {
-        if (last && !is_folder) {
-          return "la entrada " + Quoted(name) + " es un archivo y ya existe la carpeta " +
-                 found->path.string();
+        if (auto file = nodes_[node].files.find(key); file != nodes_[node].files.end()) {
+          return Refused(entry() + " necesita una carpeta donde el paquete ya tiene el archivo " +
+                         Shown(node, file->second.name));
         }
-      } else if (!last || is_folder) {
-        return "la entrada " + Quoted(name) + " necesita una carpeta donde ya existe " +
-               found->path.string();
-      } else if (type != S_IFREG) {
-        return "la entrada " + Quoted(name) + " reemplazaría el archivo especial " +
-               found->path.string();
-      }
-      if (!last) checked_.emplace(key, found->path);
-      current = found->path;
-    }
-    return std::nullopt;
-  }
-
-  std::optional<std::string> Check() {
-    Reader reader;
-    if (auto failure = Open(reader, kHeaderBlock)) return failure;
-    for (;;) {
-      archive_entry* entry = nullptr;
-      if (auto failure = Next(reader.get(), entry)) return failure;
-      if (entry == nullptr) return std::nullopt;
-      const std::string name = archive_entry_pathname(entry);
-      if (auto reason = RefuseKind(entry, name)) return Refused(*reason);
-      const StoredPath path = SplitStoredName(name);
-      if (!path.refusal.empty()) return Refused(path.refusal);
-      const bool is_folder = archive_entry_filetype(entry) == AE_IFDIR;
-      if (path.parts.empty() && !is_folder) {
-        return Refused("la entrada " + Quoted(name) + " no tiene nombre");
-      }
-      if (auto reason = RefuseOnDisk(path, is_folder, name)) return Refused(*reason);
-    }
-  }
-
-  // The entry of `folder` named `name` without regard to case, as FindIgnoringCase finds it
-  // (an exact match wins, then the first in byte order), but listing each folder only once:
-  // a package of many files into one folder must not read that folder once per file.
-  struct Found {
-    fs::path path;
-    mode_t mode;
-  };
-  std::optional<Found> Find(const fs::path& folder, const std::string& name) {
-    fs::path exact = folder / name;
-    struct stat st {};
-    if (::lstat(exact.c_str(), &st) == 0) return Found{std::move(exact), st.st_mode};
-    auto [listing, fresh] = listings_.try_emplace(folder.native());
-    if (fresh) {
-      std::error_code ec;
-      for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        listing->second[Lower(entry)].push_back(std::move(entry));
-      }
-    }
-    const auto names = listing->second.find(Lower(name));
-    if (names == listing->second.end() || names->second.empty()) return std::nullopt;
-    fs::path found = folder / *std::min_element(names->second.begin(), names->second.end());
-    if (::lstat(found.c_str(), &st) != 0) return std::nullopt;
-    return Found{std::move(found), st.st_mode};
-  }
-
-  bool Inside(const fs::path& folder) const {
-    char resolved[PATH_MAX];
-    if (::realpath(folder.c_str(), resolved) == nullptr) return false;
-    const std::string_view real(resolved);
-    const std::string& root = root_.native();
-    if (real == root) return true;
-    return real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
-           (real[root.size()] == '/' || root == "/");
-  }
-
-  // The folder named by the first `count` parts, made where missing. The key of a folder or file
-  // is its stored path in lower case, so that differently cased names of one package meet.
-  std::optional<std::string> Folder(const StoredPath& path, size_t count, const std::string& name,
-                                    fs::path& folder) {
-    folder = root_;
-    std::string key;
-    for (size_t i = 0; i < count; ++i) {
-      key += '/';
-      key += Lower(path.parts[i]);
-      if (auto known = folders_.find(key); known != folders_.end()) {
-        folder = known->second;
+        Node child;
+        child.parent = node;
+        child.name = part;
+        if (nodes_[node].existed) {
+          NodeInfo info;
+          if (auto failure = Find(node, part, child.name, info)) return failure;
+          switch (info.kind) {
+            case NodeKind::Missing: break;
+            case NodeKind::Folder: {
+              FolderId id = 0;
+              if (int error = folder_->OpenFolder(*nodes_[node].id, child.name, id)) {
+                return WriteFailed(Shown(node, child.name), DescribeErrno(error));
+              }
+              child.existed = true;
+              child.id = id;
+              break;
+            }
+            case NodeKind::Link:
+              return Refused(entry() + (last ? " reemplazaría" : " pasaría por") + " el enlace simbólico " +
+                             Shown(node, child.name));
+            default:
+              return Refused(entry() + " necesita una carpeta donde ya existe " + Shown(node, child.name));
+          }
+        }
+        const uint32_t index = static_cast<uint32_t>(nodes_.size());
+        nodes_.push_back(std::move(child));
+        nodes_[node].folders.emplace(key, index);
+        node = index;
         continue;
       }
-      if (auto file = files_.find(key); file != files_.end()) {
-        return "No se pudo descomprimir el paquete " + package_ + ": la entrada " + Quoted(name) +
-               " necesita una carpeta donde el paquete ya tiene el archivo " + file->second.path.string() +
-               ". No se modificó nada.";
+      if (part.size() > kNameMax) return WriteFailed(Shown(node, part), DescribeErrno(ENAMETOOLONG));
+      if (nodes_[node].folders.count(key) != 0) {
+        return Refused(entry() + " es un archivo y ya existe la carpeta " +
+                       Shown(nodes_[node].folders[key]));
       }
-      fs::path next;
-      if (auto found = Find(folder, path.parts[i])) {
-        if (!S_ISDIR(found->mode)) {
-          return Refused("la entrada " + Quoted(name) + " necesita una carpeta donde ya existe " +
-                         found->path.string());
+      auto [record, fresh] = nodes_[node].files.try_emplace(key);
+      if (fresh) {
+        record->second.name = part;
+        if (nodes_[node].existed) {
+          NodeInfo info;
+          std::optional<std::string> refusal = Find(node, part, record->second.name, info);
+          if (!refusal) {
+            // clang 14 cannot capture a structured binding.
+            const std::string& found_name = record->second.name;
+            auto shown = [&] { return Shown(node, found_name); };
+            switch (info.kind) {
+              case NodeKind::Missing: break;
+              case NodeKind::File: record->second.replaced_mode = info.mode; break;
+              case NodeKind::Link: refusal = Refused(entry() + " reemplazaría el enlace simbólico " + shown()); break;
+              case NodeKind::Folder: refusal = Refused(entry() + " es un archivo y ya existe la carpeta " + shown()); break;
+              case NodeKind::Other: refusal = Refused(entry() + " reemplazaría el archivo especial " + shown()); break;
+            }
+          }
+          if (refusal) {
+            nodes_[node].files.erase(record);
+            return refusal;
+          }
         }
-        next = std::move(found->path);
-      } else {
-        next = folder / path.parts[i];
-        if (::mkdir(next.c_str(), 0777) != 0) return WriteFailed(next, DescribeErrno(errno));
-        made_.push_back(next);
-        if (auto listing = listings_.find(folder.native()); listing != listings_.end()) {
-          listing->second[Lower(path.parts[i])].push_back(path.parts[i]);
-        }
-        listings_[next.native()];
       }
-      if (!Inside(next)) {
-        return Refused("la entrada " + Quoted(name) + " quedaría fuera de la carpeta de destino");
-      }
-      folders_.emplace(key, next);
-      folder = std::move(next);
+      out.file = &record->second;
     }
+    out.node = node;
     return std::nullopt;
   }
 
-  // A hidden name beside the target that no other run can be using; the exclusive create of the
-  // writer refuses it should it exist all the same.
-  fs::path TemporaryIn(const fs::path& folder) {
+  // The entry's placement, or why the package is refused.
+  std::optional<std::string> Resolve(const ZipEntry& entry, Placement& out) {
+    if (auto reason = RefuseKind(entry)) return Refused(*reason);
+    const StoredPath path = SplitStoredName(entry.name);
+    if (!path.refusal.empty()) return Refused(path.refusal);
+    const bool is_folder = entry.kind == ZipEntryKind::Folder;
+    if (path.parts.empty() && !is_folder) {
+      return Refused("la entrada " + Quoted(entry.name) + " no tiene nombre");
+    }
+    return Place(path, is_folder, entry.name, out);
+  }
+
+  // Every entry is checked before anything is written.
+  std::optional<std::string> Check(ZipReader& reader) {
+    for (ZipEntry entry;;) {
+      const ZipStep step = reader.Next(entry);
+      if (step == ZipStep::End) return std::nullopt;
+      if (step == ZipStep::Failed) return Damaged(reader.Problem());
+      Placement placement;
+      if (auto failure = Resolve(entry, placement)) return failure;
+    }
+  }
+
+  // The folder of `node` on disk, made (with the folders above it) where the package brings it.
+  std::optional<std::string> Made(uint32_t node) {
+    if (nodes_[node].id) return std::nullopt;
+    const uint32_t parent = nodes_[node].parent;
+    if (auto failure = Made(parent)) return failure;
+    FolderId id = 0;
+    if (int error = folder_->MakeFolder(*nodes_[parent].id, nodes_[node].name, id)) {
+      return WriteFailed(Shown(node), DescribeErrno(error));
+    }
+    nodes_[node].id = id;
+    made_.push_back(node);
+    return std::nullopt;
+  }
+
+  // A hidden name beside the target that no other run can be using; the exclusive create refuses
+  // it should it exist all the same.
+  std::string Temporary(uint32_t counter) {
     if (stem_.empty()) {
       stem_ = ".unzip-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()) + "-";
     }
-    return folder / (stem_ + std::to_string(++counter_) + ".tmp");
+    return stem_ + std::to_string(counter) + ".tmp";
   }
 
-  std::optional<std::string> StageFile(archive* reader, archive* writer, archive_entry* entry,
-                                       const StoredPath& path, const std::string& name) {
-    fs::path folder;
-    if (auto failure = Folder(path, path.parts.size() - 1, name, folder)) return failure;
-    const std::string& last = path.parts.back();
-    std::string key;
-    for (const auto& part : path.parts) key += '/' + Lower(part);
-
-    fs::path target;
-    std::optional<mode_t> existing;
-    if (auto known = files_.find(key); known != files_.end()) {
-      target = known->second.path;
-      existing = known->second.mode;
-    } else if (auto found = Find(folder, last)) {
-      target = std::move(found->path);
-      existing = found->mode;
-    } else {
-      target = folder / last;
+  std::optional<std::string> StageFile(ZipReader& reader, const ZipEntry& entry, const Placement& place) {
+    if (auto failure = Made(place.node)) return failure;
+    const FolderId folder = *nodes_[place.node].id;
+    const FileRecord& record = *place.file;
+    auto target = [&] { return Shown(place.node, record.name); };
+    // A replaced file keeps its bits exactly; a new one takes the stored bits less the umask.
+    const uint32_t mode = record.replaced_mode ? *record.replaced_mode & 0777 : entry.mode & 0777;
+    const uint32_t counter = ++counter_;
+    const std::string temporary = Temporary(counter);
+    std::unique_ptr<TargetFile> file;
+    if (int error = folder_->CreateFile(folder, temporary, mode, file)) {
+      return WriteFailed(Shown(place.node, temporary), DescribeErrno(error));
     }
-    // Found now rather than by the final rename, when other files would already be replaced.
-    if (last.size() > NAME_MAX) return WriteFailed(target, DescribeErrno(ENAMETOOLONG));
-    mode_t mode = archive_entry_perm(entry) & 0777;
-    if (existing) {
-      if (!S_ISREG(*existing)) {
-        return Refused("la entrada " + Quoted(name) + " reemplazaría " + target.string() +
-                       ", que no es un archivo");
-      }
-      mode = *existing & 0777;
-    }
-
-    const fs::path temporary = TemporaryIn(folder);
-    Entry copy(archive_entry_clone(entry));
-    if (!copy) return WriteFailed(temporary, "no queda memoria");
-    archive_entry_set_pathname(copy.get(), temporary.c_str());
-    archive_entry_set_perm(copy.get(), mode);
-    // From here the temporary may exist and must go if anything fails.
-    pending_.push_back({temporary, target});
-    if (archive_write_header(writer, copy.get()) != ARCHIVE_OK) {
-      return WriteFailed(temporary, WriterError(writer));
-    }
+    // From here the temporary exists and must go if anything fails.
+    pending_.push_back({place.node, counter, place.file});
     for (;;) {
-      const void* block = nullptr;
-      size_t size = 0;
-      la_int64_t offset = 0;
-      const int rc = archive_read_data_block(reader, &block, &size, &offset);
-      if (rc == ARCHIVE_EOF) break;
-      if (rc != ARCHIVE_OK) {
-        const char* detail = archive_error_string(reader);
-        return "El paquete " + package_ + " está dañado: no se pudo leer la entrada " + Quoted(name) +
-               " (" + (detail ? detail : "error de lectura") + "). No se modificó nada.";
+      std::span<const std::byte> piece;
+      uint64_t offset = 0;
+      const ZipStep step = reader.Read(piece, offset);
+      if (step == ZipStep::End) break;
+      if (step == ZipStep::Failed) {
+        const std::string detail = reader.Problem();
+        return "El paquete " + package_ + " está dañado: no se pudo leer la entrada " + Quoted(entry.name) +
+               " (" + (detail.empty() ? "error de lectura" : detail) + "). No se modificó nada.";
       }
-      if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) {
-        return WriteFailed(target, WriterError(writer));
-      }
+      if (int error = file->Write(piece, offset)) return WriteFailed(target(), DescribeErrno(error));
     }
-    // A warning here means only that the stored time or bits could not be set: the data is whole.
-    if (archive_write_finish_entry(writer) < ARCHIVE_WARN) return WriteFailed(target, WriterError(writer));
-    // The library applies the umask to the bits it is given; a replaced file keeps its own exactly.
-    if (existing) ::chmod(temporary.c_str(), *existing & 07777);
-    // A later entry of the same name replaces what this one replaces, with the same bits.
-    files_.insert_or_assign(key, Found{target, existing.value_or(S_IFREG | mode)});
+    if (int error = file->Finish(entry.mtime, record.replaced_mode)) return WriteFailed(target(), DescribeErrno(error));
     return std::nullopt;
   }
 
-  static std::string WriterError(archive* writer) {
-    const int error = archive_errno(writer);
-    if (error > 0) return DescribeErrno(error);
-    const char* detail = archive_error_string(writer);
-    return detail ? detail : "error de escritura";
-  }
-
-  std::optional<std::string> Stage() {
-    Reader reader;
-    if (auto failure = Open(reader, kDataBlock)) return failure;
-    Writer writer(archive_write_disk_new());
-    if (!writer) return WriteFailed(root_, "no queda memoria");
-    // Our own checks come first; the library's refuse the same things a second time. Stored
-    // absolute paths are refused by Check: the temporary's path is absolute by construction.
-    archive_write_disk_set_options(
-        writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_NO_OVERWRITE | ARCHIVE_EXTRACT_NO_AUTODIR |
-                          ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
-    for (;;) {
-      archive_entry* entry = nullptr;
-      if (auto failure = Next(reader.get(), entry)) return failure;
-      if (entry == nullptr) return std::nullopt;
-      const std::string name = archive_entry_pathname(entry);
-      // The same central directory as in Check, read again: refuse anything it did not see.
-      if (auto reason = RefuseKind(entry, name)) return Refused(*reason);
-      const StoredPath path = SplitStoredName(name);
-      if (!path.refusal.empty()) return Refused(path.refusal);
-      if (archive_entry_filetype(entry) == AE_IFDIR) {
-        fs::path folder;
-        if (auto failure = Folder(path, path.parts.size(), name, folder)) return failure;
+  std::optional<std::string> Stage(ZipReader& reader) {
+    for (ZipEntry entry;;) {
+      const ZipStep step = reader.Next(entry);
+      if (step == ZipStep::End) return std::nullopt;
+      if (step == ZipStep::Failed) return Damaged(reader.Problem());
+      // The same central directory as in Check, read again: what it did not see is checked now.
+      Placement placement;
+      if (auto failure = Resolve(entry, placement)) return failure;
+      if (entry.kind == ZipEntryKind::Folder) {
+        if (auto failure = Made(placement.node)) return failure;
         continue;
       }
-      if (path.parts.empty()) return Refused("la entrada " + Quoted(name) + " no tiene nombre");
-      if (auto failure = StageFile(reader.get(), writer.get(), entry, path, name)) return failure;
+      if (auto failure = StageFile(reader, entry, placement)) return failure;
     }
   }
 
+  // Every temporary renamed over its target, in package order (a later entry of a name wins).
   std::optional<std::string> Commit() {
     for (size_t i = 0; i < pending_.size(); ++i) {
-      if (::rename(pending_[i].temporary.c_str(), pending_[i].target.c_str()) != 0) {
-        const int error = errno;
+      const Pending& p = pending_[i];
+      if (int error = folder_->Replace(*nodes_[p.node].id, Temporary(p.counter), p.file->name)) {
         std::string description = "No se pudo terminar de descomprimir el paquete " + package_ +
-                                  ": no se pudo reemplazar " + pending_[i].target.string() + " (" +
+                                  ": no se pudo reemplazar " + Shown(p.node, p.file->name) + " (" +
                                   DescribeErrno(error) + ").";
         description += i > 0 ? " El paquete quedó instalado en parte." : " No se modificó nada.";
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -484,29 +411,30 @@ class Extraction {
   // Leaves the folder as it was: temporaries removed, folders made for this package removed
   // (innermost first) if they are empty again.
   void RollBack() noexcept {
-    for (const auto& p : pending_) ::unlink(p.temporary.c_str());
+    if (!folder_) return;
+    for (const Pending& p : pending_) folder_->RemoveFile(*nodes_[p.node].id, Temporary(p.counter));
     pending_.clear();
-    for (auto it = made_.rbegin(); it != made_.rend(); ++it) ::rmdir(it->c_str());
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+      folder_->RemoveFolder(*nodes_[nodes_[*it].parent].id, nodes_[*it].name);
+    }
     made_.clear();
   }
 
   fs::path zip_;
+  fs::path carpeta_;
   std::string package_;
-  fs::path root_;
-  std::unordered_map<std::string, std::unordered_map<std::string, std::vector<std::string>>> listings_;
-  std::unordered_map<std::string, fs::path> folders_;
-  std::unordered_map<std::string, Found> files_;
-  std::unordered_map<std::string, std::optional<fs::path>> checked_;
+  std::string root_path_;
+  std::unique_ptr<TargetFolder> folder_;
+  std::deque<Node> nodes_;  // a deque: the records that Pending points to never move
   std::vector<Pending> pending_;
-  std::vector<fs::path> made_;
+  std::vector<uint32_t> made_;
   std::string stem_;
-  uint64_t counter_ = 0;
+  uint32_t counter_ = 0;
 };
 
 }  // namespace
 
 ResultadoDescomprimir Descomprimir(const fs::path& zip, const fs::path& carpeta) {
-  Utf8NamesOnThisThread utf8_names;
   try {
     Extraction extraction(zip, carpeta);
     return extraction.Run();
@@ -514,6 +442,24 @@ ResultadoDescomprimir Descomprimir(const fs::path& zip, const fs::path& carpeta)
     return {false, "No se pudo descomprimir el paquete " + zip.filename().string() + " (" + e.what() +
                        "). No se modificó nada."};
   }
+}
+
+bool EsTemporalDeDescomprimir(std::string_view nombre) {
+  // The form TemporaryIn makes: three decimal numbers between the fixed parts.
+  constexpr std::string_view kInicio = ".unzip-", kFin = ".tmp";
+  if (!nombre.starts_with(kInicio) || !nombre.ends_with(kFin)) return false;
+  std::string_view numeros = nombre.substr(kInicio.size(), nombre.size() - kInicio.size() - kFin.size());
+  for (int i = 0; i < 3; ++i) {
+    const size_t digitos = numeros.find_first_not_of("0123456789");
+    const size_t largo = digitos == std::string_view::npos ? numeros.size() : digitos;
+    if (largo == 0) return false;
+    numeros.remove_prefix(largo);
+    if (i < 2) {
+      if (!numeros.starts_with('-')) return false;
+      numeros.remove_prefix(1);
+    }
+  }
+  return numeros.empty();
 }
 
 }  // namespace platform

@@ -1,10 +1,12 @@
 // Zip extraction over a folder: the stand-in for the platform's zip library. Every entry lands in
 // the target folder with its stored folders; existing files are replaced silently and nothing is
-// ever written outside the target folder.
+// ever written outside the target folder. Written once for every platform: the reading of the
+// package (ZipReader.h) and the file operations (TargetFolder.h) have a form per platform.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -26,7 +28,8 @@ struct ResultadoDescomprimir {
 // The package is checked before anything is written: an entry whose path is absolute (also "\x"
 // or "C:\x"), climbs with "..", would pass through or replace a symbolic link inside `carpeta`,
 // is itself a link, device or other special file, is encrypted, or needs a folder where a file
-// is (or the reverse), makes the whole package refused. Each file is then streamed to a hidden
+// is (or the reverse), makes the whole package refused. Each folder is looked up once for the
+// whole package, and reached from the one above it, never through a link. Each file is then streamed to a hidden
 // temporary beside its target; only when every entry has been read and written completely are
 // the temporaries renamed over their targets, in package order (a later entry of the same name
 // wins). So a running program can be replaced, and a damaged package, a refused entry or a full
@@ -42,5 +45,9 @@ struct ResultadoDescomprimir {
 // REQUIRES: `carpeta` names an existing folder, and no other process changes it during the call.
 ResultadoDescomprimir Descomprimir(const std::filesystem::path& zip,
                                    const std::filesystem::path& carpeta);
+
+// True when `nombre` has the form of the hidden temporaries that Descomprimir writes beside their
+// targets (".unzip-PID-NUMBER-COUNT.tmp"); only a crash during an extraction leaves one behind.
+bool EsTemporalDeDescomprimir(std::string_view nombre);
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/TempFolder.h"
+#include "platform/TestFifo.h"
 #include "platform/TestZip.h"
 
 namespace platform {
@@ -156,6 +157,41 @@ TEST_F(ModUnZipTest, StreamsALargeEntry) {
   EXPECT_TRUE(Read(program / "Graficos" / "grande.bin") == big);
 }
 
+TEST_F(ModUnZipTest, APackageOfMoreFoldersThanStayOpenInstallsAndRollsBackWhole) {
+  // Folders are revisited after many others were opened in between, in both the sound package
+  // and one whose last entry is damaged (its rollback reaches every folder again).
+  std::vector<Item> items;
+  std::map<std::string, std::string> expected = Tree(program);
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 300; ++i) {
+      const std::string folder = "Mapas/D" + std::to_string(i);
+      const std::string file = folder + "/f" + std::to_string(round) + ".txt";
+      items.push_back({file, 'f', file});
+      expected[folder] = "dir";
+      expected[file] = "file:" + file;
+    }
+  }
+  items.push_back({"Mapas/D7/f0.txt", 'f', "otra vez"});
+  expected["Mapas/D7/f0.txt"] = "file:otra vez";
+  items.push_back({"ultimo.txt", 'f', std::string(100000, 'z')});
+  expected["ultimo.txt"] = "file:" + std::string(100000, 'z');
+  WriteZip(zip, items);
+  std::string bytes = Read(zip);
+  const size_t data = bytes.rfind("PK\x03\x04", bytes.find("ultimo.txt")) + 30 + 10;
+  for (size_t i = data; i < data + 16; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+  const fs::path corrupt = scratch.path() / "corrupto.zip";
+  Write(corrupt, bytes);
+  const auto before = Tree(program);
+
+  const ResultadoDescomprimir damaged = Descomprimir(corrupt, program);
+  EXPECT_FALSE(damaged);
+  EXPECT_EQ(Tree(program), before);
+
+  const ResultadoDescomprimir r = Descomprimir(zip, program);
+  ASSERT_TRUE(r) << r.descripcion;
+  EXPECT_EQ(Tree(program), expected);
+}
+
 struct Refusal {
   std::string what;
   std::vector<Item> items;
@@ -219,10 +255,11 @@ TEST_F(ModUnZipTest, ADamagedPackageFailsAndLeavesTheFolderAsItWas) {
   Write(truncated, whole.substr(0, whole.size() - 30));
   Write(scratch.path() / "vacio.zip", "");
   Write(scratch.path() / "texto.zip", "esto no es un zip\n");
+  platform::TestFifo fifo(scratch.path() / "tuberia.zip");
 
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"corrupto.zip", "dañado"},   {"truncado.zip", "dañado"}, {"vacio.zip", "dañado"},
-      {"texto.zip", "dañado"},      {"falta.zip", "No se encontró"},
+      {"texto.zip", "dañado"},      {"falta.zip", "No se encontró"}, {"tuberia.zip", "es una tubería (FIFO)"},
   };
   for (const auto& [name, says] : cases) {
     SCOPED_TRACE(name);
@@ -235,6 +272,7 @@ TEST_F(ModUnZipTest, ADamagedPackageFailsAndLeavesTheFolderAsItWas) {
     EXPECT_NE(r.descripcion.find(says), std::string::npos) << r.descripcion;
     EXPECT_EQ(Tree(program), before);
   }
+  EXPECT_FALSE(fifo.blocked());
 }
 
 TEST_F(ModUnZipTest, AFolderThatCannotBeWrittenFailsWithTheReason) {

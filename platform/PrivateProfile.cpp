@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CaseInsensitivePath.h"
 #include "platform/ProfileText.h"
+#include "platform/RegularFile.h"
 
 namespace platform {
 namespace {
@@ -20,12 +21,17 @@ std::filesystem::path FindFile(const std::filesystem::path& file) {
 
 uint32_t GetPrivateProfileStringA(std::string_view lpAppName, std::string_view lpKeyName,
                                   std::string_view lpDefault, std::span<char> lpReturnedString,
-                                  const std::filesystem::path& lpFileName) {
+                                  const std::filesystem::path& lpFileName, std::string* error) {
   if (lpReturnedString.empty()) return 0;
   std::string bytes;
   std::string value(lpDefault);
-  if (ReadWholeFile(FindFile(lpFileName), bytes)) {
+  const std::filesystem::path file = FindFile(lpFileName);
+  std::string problem;
+  const ReadResult read = ReadRegularFile(file, bytes, &problem);
+  if (read == ReadResult::kRead) {
     if (auto found = ProfileText(std::move(bytes)).Get(lpAppName, lpKeyName)) value = std::move(*found);
+  } else if (read == ReadResult::kFailed && error != nullptr) {
+    *error = "no se pudo leer " + file.string() + ": " + problem;
   }
   size_t n = std::min(value.size(), lpReturnedString.size() - 1);
   std::copy_n(value.begin(), n, lpReturnedString.begin());
@@ -34,17 +40,22 @@ uint32_t GetPrivateProfileStringA(std::string_view lpAppName, std::string_view l
 }
 
 bool WritePrivateProfileStringA(std::string_view lpAppName, std::string_view lpKeyName,
-                                std::string_view lpString, const std::filesystem::path& lpFileName) {
+                                std::string_view lpString, const std::filesystem::path& lpFileName,
+                                std::string* error) {
   const std::filesystem::path file = FindFile(lpFileName);
   std::string bytes;
-  std::error_code ec;
-  if (std::filesystem::exists(file, ec) || ec) {
-    // A file that is there but cannot be read must not be replaced by one holding just this key.
-    if (ec || !ReadWholeFile(file, bytes)) return false;
+  std::string problem;
+  // A file that is there but cannot be read must not be replaced by one holding just this key.
+  if (ReadRegularFile(file, bytes, &problem) == ReadResult::kFailed) {
+    if (error != nullptr) *error = "no se pudo leer " + file.string() + ": " + problem;
+    return false;
   }
   ProfileText text(std::move(bytes));
-  if (!text.Set(lpAppName, lpKeyName, lpString)) return false;
-  return ReplaceFileAtomically(file, text.bytes());
+  if (!text.Set(lpAppName, lpKeyName, lpString)) {
+    if (error != nullptr) *error = "la clave o el valor no se pueden escribir en " + file.string();
+    return false;
+  }
+  return ReplaceFileAtomically(file, text.bytes(), error);
 }
 
 }  // namespace platform

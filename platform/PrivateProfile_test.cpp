@@ -45,7 +45,9 @@ TEST(PrivateProfile, AWriteThroughASymbolicLinkReplacesTheFileItNames) {
   TempFolder dir;
   std::filesystem::create_directory(dir.path() / "real");
   std::ofstream(dir.path() / "real" / "x.ini") << "[S]\nk=1\n";
-  std::filesystem::create_symlink(dir.path() / "real" / "x.ini", dir.path() / "x.ini");
+  std::error_code no_links;
+  std::filesystem::create_symlink(dir.path() / "real" / "x.ini", dir.path() / "x.ini", no_links);
+  if (no_links) GTEST_SKIP() << "no symbolic links here: " << no_links.message();
   ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "2", dir.path() / "x.ini"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "x.ini"));
   std::ifstream in(dir.path() / "real" / "x.ini", std::ios::binary);

@@ -10,16 +10,16 @@ namespace {
 
 // Runs one box with `input` as the standard input; returns the answer and what was printed.
 std::pair<int32_t, std::string> ShowBox(int32_t style, const std::string& input) {
-  std::FILE* in = input.empty() ? std::fopen("/dev/null", "r")
-                                 : ::fmemopen(const_cast<char*>(input.data()), input.size(), "r");
-  char* buffer = nullptr;
-  size_t size = 0;
-  std::FILE* out = ::open_memstream(&buffer, &size);
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  std::fwrite(input.data(), 1, input.size(), in);
+  std::rewind(in);
   int32_t answer = TerminalMsgBox(out, in).Show("¿Desea\nseguir?", "Valdoria - Brisvel", style);
+  std::rewind(out);
+  std::string printed;
+  for (int c; (c = std::fgetc(out)) != EOF;) printed += static_cast<char>(c);
   std::fclose(out);
   std::fclose(in);
-  std::string printed(buffer, size);
-  std::free(buffer);
   return {answer, printed};
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "updater/ErrorActualizacion.h"
 #include "updater/General.h"
 #include "updater/NumberReading.h"
 
@@ -20,7 +21,12 @@ void GuardarVersion(const std::filesystem::path& carpetaPrograma, const EstadoAc
   // A number's text has a leading blank where its sign would be, as the game has always stored it.
   std::string texto = estado.VersionNueva < 0 ? std::to_string(estado.VersionNueva)
                                               : " " + std::to_string(estado.VersionNueva);
-  EscribirIni(RutaConfiguracion(carpetaPrograma), "INIT", "version", texto);
+  std::string error;
+  if (!EscribirIni(RutaConfiguracion(carpetaPrograma), "INIT", "version", texto, &error)) {
+    // Unrecorded, the next start would install the whole release again and call it a success.
+    throw ErrorActualizacion("No se pudo guardar la versión instalada (" + std::to_string(estado.VersionNueva) +
+                             "): " + error + ". El próximo inicio volverá a instalar las actualizaciones.");
+  }
 }
 
 }  // namespace updater

@@ -6,9 +6,12 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "platform/TempFolder.h"
+#include "platform/TestFifo.h"
 #include "updater/ErrorActualizacion.h"
 #include "updater/General.h"
 
@@ -114,17 +117,50 @@ TEST_F(ConfigsIni, AFailedWriteLeavesTheOldFile) {
   auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   estado.VersionNueva = 8;
-  GuardarVersion(dir.path(), estado);
+  std::string why;
+  try {
+    GuardarVersion(dir.path(), estado);
+  } catch (const ErrorActualizacion& e) {
+    why = e.what();
+  }
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(Read(ini()), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
+  // An unrecorded version is a failure that says why, never a silent success.
+  EXPECT_EQ(why.rfind("No se pudo guardar la versión instalada (8): no se pudo escribir ", 0), 0u) << why;
+  EXPECT_NE(why.find("el archivo es demasiado grande"), std::string::npos) << why;
+}
 
-  // A file that exists but cannot be read is never replaced by one holding only the version.
-  std::filesystem::remove(ini());
-  std::filesystem::create_directory(ini());
-  GuardarVersion(dir.path(), estado);
-  EXPECT_TRUE(std::filesystem::is_directory(ini()));
+TEST_F(ConfigsIni, ASettingsFileThatIsNoRegularFileStopsWithoutWaiting) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<platform::TestFifo>(const std::filesystem::path&)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const auto& p) { return std::make_unique<platform::TestFifo>(p); }, "es una tubería (FIFO)"},
+      {"folder", [](const auto& p) { std::filesystem::create_directory(p); return nullptr; }, "es una carpeta"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(ini());
+    auto fifo = c.make(ini());
+    estado.VersionNueva = 8;
+    for (auto step : {&LeerVersion, +[](const std::filesystem::path& d, EstadoActualizacion& e) { GuardarVersion(d, e); }}) {
+      try {
+        step(dir.path(), estado);
+        ADD_FAILURE() << "no failure";
+      } catch (const ErrorActualizacion& e) {
+        EXPECT_NE(std::string(e.what()).find(ini().string() + ": " + c.reason), std::string::npos) << e.what();
+      }
+    }
+    if (fifo) {
+      EXPECT_FALSE(fifo->blocked());
+    }
+    // Nothing replaced the special file.
+    EXPECT_FALSE(std::filesystem::is_regular_file(ini()));
+  }
 }
 
 TEST_F(ConfigsIni, LeerIniCutsLongValuesTo4999Characters) {

@@ -6,8 +6,10 @@
 #include "platform/CaseInsensitivePath.h"
 #include "platform/FolderLock.h"
 #include "platform/Shell.h"
+#include "platform/VisibleText.h"
 #include "updater/Configuracion_Usuario.h"
 #include "updater/ErrorActualizacion.h"
+#include "updater/Limpieza.h"
 #include "updater/ListaActualizaciones.h"
 #include "updater/Packages.h"
 #include "updater/archive/Parcheo.h"
@@ -24,6 +26,7 @@ void Actualizar(EstadoActualizacion& run, const Form1Run& v) {
   }
   // A patch that a crash interrupted is undone before anything reads an archive.
   RecuperarArchivos(v.carpetaPrograma);
+  LimpiarTemporales(v.carpetaPrograma);
   LeerVersion(v.carpetaPrograma, run);
   int16_t n = BuscarActualizaciones(v.Inet1, UrlListaActualizaciones(v.settings), run);
   if (n > 0) {
@@ -51,13 +54,18 @@ void Actualizar(EstadoActualizacion& run, const Form1Run& v) {
 
 void Form_Load(EstadoActualizacion& run) { run.CantidadActualizaciones = 0; }
 
+int MostrarFallo(platform::MsgBox& box, std::string_view descripcion) {
+  // Descriptions quote the list, servers and packages: no control character of theirs is shown raw.
+  box.Show(platform::VisibleText(descripcion), kTituloVentana, platform::kMsgBoxCritical);
+  return 1;
+}
+
 int Form_Activate(EstadoActualizacion& run, const Form1Run& ventana) {
   try {
     Actualizar(run, ventana);
     return 0;
   } catch (const std::exception& e) {
-    ventana.box.Show(e.what(), kTituloVentana, platform::kMsgBoxCritical);
-    return 1;
+    return MostrarFallo(ventana.box, e.what());
   }
 }
 

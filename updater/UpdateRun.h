@@ -24,6 +24,10 @@ struct Form1Run {
 // The title of the run's own message boxes.
 inline constexpr std::string_view kTituloVentana = "Valdoria - Brisvel";
 
+// Shows a failure that stops the run in an error box (style 16) with the run's title, control
+// characters escaped. Returns 1, the program's exit status after such a failure.
+int MostrarFallo(platform::MsgBox& box, std::string_view descripcion);
+
 // The window is being loaded: no update is in the table yet.
 void Form_Load(EstadoActualizacion& run);
 

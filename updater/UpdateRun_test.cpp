@@ -1,7 +1,10 @@
 #include "updater/UpdateRun.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <thread>
@@ -77,7 +80,9 @@ class UpdateRunTest : public ::testing::Test {
 
 TEST_F(UpdateRunTest, NoNewerEntrySaysSoAndTouchesNothing) {
   files["updater.txt"] = "1#" + Url("1.BMP");
+  Escribir(dir.path() / "TMP" / ".1.BMP.part-Ab12Cd", "left by a killed run");
   EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(TmpIsEmpty());
   EXPECT_EQ(estado.captions, std::vector<std::string>{"No hay actualizaciones disponibles"});
   ASSERT_EQ(box->shown().size(), 1u);
   EXPECT_EQ(box->shown()[0].text,
@@ -166,6 +171,9 @@ TEST_F(UpdateRunTest, EveryRunStoppingFailureIsShownAndEndsWithStatus1) {
          t.lock = std::make_unique<platform::FolderLock>(t.dir.path());
        },
        "ya se está ejecutando"},
+      {"a list's line break in a package's address",
+       [](UpdateRunTest& t) { t.files["updater.txt"] = "2#" + t.Url("x.zip") + "\r\n"; },
+       "x.zip\\r\\n ("},
       {"game cannot start",
        [](UpdateRunTest& t) { t.files["updater.txt"] = "2#" + t.Url("r.txt"); t.files["r.txt"] = "x"; },
        "Valdoria.exe"},
@@ -182,14 +190,40 @@ TEST_F(UpdateRunTest, EveryRunStoppingFailureIsShownAndEndsWithStatus1) {
     EXPECT_EQ(last.title, "Valdoria - Brisvel");
     EXPECT_EQ(last.style, 16);
     EXPECT_NE(last.text.find(c.reason), std::string::npos) << last.text;
+    EXPECT_EQ(last.text.find_first_of(std::string("\r\n\0", 3)), std::string::npos) << last.text;
     if (std::string(c.name) != "game cannot start") {
       EXPECT_EQ(Leer(dir.path() / "Configs.ini"), configs);
     }
+
     lock.reset();
     std::filesystem::remove_all(dir.path() / "TMP");
     std::filesystem::create_directory(dir.path() / "TMP");
     estado.captions.clear();
   }
+}
+
+TEST_F(UpdateRunTest, AVersionThatCannotBeRecordedStopsTheRun) {
+  files["updater.txt"] = "2#" + Url("r.txt");
+  files["r.txt"] = "x";
+  // A file size limit below the settings file's size makes its rewrite fail, for root too.
+  const std::string configs = std::string(kConfigs) + ";" + std::string(20000, 'x') + "\r\n";
+  Escribir(dir.path() / "Configs.ini", configs);
+  struct rlimit old_limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 8192;
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int status = Run({platform::kMsgBoxYes});
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(box->shown().size(), 1u);
+  EXPECT_EQ(box->shown()[0].style, 16);
+  EXPECT_NE(box->shown()[0].text.find("No se pudo guardar la versión instalada (2)"), std::string::npos)
+      << box->shown()[0].text;
+  EXPECT_EQ(estado.captions.back(), "Instalando actualizaciones");
+  EXPECT_EQ(Leer(dir.path() / "Configs.ini"), configs);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "platform/TempFolder.h"
+#include "platform/TestFifo.h"
+#include "updater/ErrorActualizacion.h"
 
 namespace updater {
 namespace {
@@ -29,6 +31,13 @@ TEST(UpdaterSettings, ReadsEveryKeyAndRefusesUnusableTimeouts) {
   EXPECT_EQ(s.WebSite, "www.example.org");
   EXPECT_EQ(s.Timeouts.ConnectTimeout, 3);
   EXPECT_EQ(s.Timeouts.StallTimeout, UPDATER_DEFAULT_STALL_TIMEOUT);  // 0 would mean waiting forever
+}
+
+TEST(UpdaterSettings, AFileThatIsNoRegularFileIsAFailureNotAWait) {
+  platform::TempFolder dir;
+  platform::TestFifo fifo(dir.path() / "Updater.ini");
+  EXPECT_THROW(LeerUpdaterSettings(dir.path()), ErrorActualizacion);
+  EXPECT_FALSE(fifo.blocked());
 }
 
 }  // namespace

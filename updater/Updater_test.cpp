@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/TempFolder.h"
+#include "platform/TestFifo.h"
 #include "platform/TestNginx.h"
 #include "updater/UpdaterProcess.h"
 #include "updater/archive/ArchivoDePrueba.h"
@@ -98,6 +99,28 @@ TEST_F(UpdaterTest, AFailureIsShownAndEndsWithStatus1) {
                 "próximo inicio.\n");
   EXPECT_EQ(Leer(prog.path() / "Configs.ini"), kConfigs);
   EXPECT_TRUE(std::filesystem::is_empty(prog.path() / "TMP"));
+}
+
+TEST_F(UpdaterTest, ASettingsFileThatIsAFifoStopsTheRunInsteadOfHangingIt) {
+  Publicar("updater.txt", "3#" + Url("3.zip"));
+  for (const char* name : {"Updater.ini", "Configs.ini"}) {
+    SCOPED_TRACE(name);
+    const std::string before = Leer(prog.path() / name);
+    std::filesystem::remove(prog.path() / name);
+    prueba::Salida s;
+    {
+      platform::TestFifo fifo(prog.path() / name);
+      s = Run("");
+      EXPECT_FALSE(fifo.blocked());
+    }
+    EXPECT_EQ(s.status, 1);
+    EXPECT_NE(s.out.find("Valdoria - Brisvel\nNo se pudo leer la configuración: no se pudo leer " +
+                         (prog.path() / name).string() + ": es una tubería (FIFO), no un archivo normal.\n"),
+              std::string::npos)
+        << s.out;
+    std::filesystem::remove(prog.path() / name);
+    Escribir(prog.path() / name, before);
+  }
 }
 
 }  // namespace

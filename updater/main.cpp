@@ -28,7 +28,14 @@ class TerminalStatusDisplay final : public updater::StatusDisplay {
 
 int Run() {
   const std::filesystem::path carpeta = platform::ProgramFolder();
-  const updater::UpdaterSettings settings = updater::LeerUpdaterSettings(carpeta);
+  updater::UpdaterSettings settings;
+  std::string fallo;
+  try {
+    settings = updater::LeerUpdaterSettings(carpeta);
+  } catch (const std::exception& e) {
+    // Shown in the window or the terminal like every failure that stops the run.
+    fallo = e.what();
+  }
   std::unique_ptr<platform::Inet> Inet1 = platform::NewInet(settings.Timeouts);
   updater::EstadoActualizacion run;
 
@@ -42,6 +49,7 @@ int Run() {
   if (form) {
     updater::Form_Load(run);
     form->Show();
+    if (!fallo.empty()) return updater::MostrarFallo(form->Box(), fallo);
     return updater::Form_Activate(run, {carpeta, settings, *Inet1, *form, form->Box()});
   }
 
@@ -49,6 +57,7 @@ int Run() {
   platform::TerminalMsgBox box(stdout, stdin);
   estado.SetCaption(updater::TextoInicialEstado());
   updater::Form_Load(run);
+  if (!fallo.empty()) return updater::MostrarFallo(box, fallo);
   return updater::Form_Activate(run, {carpeta, settings, *Inet1, estado, box});
 }
 

@@ -79,14 +79,25 @@ void PLATFORM_STDCALL Xor_Bytes_BA(uint8_t* Array, int32_t lLen, uint8_t cod, ui
   const auto key = static_cast<uint8_t>(cod ^ CryptKey);
   const size_t length = static_cast<size_t>(lLen);
   size_t i = 0;
-  // Whole files go through here: XOR a word of eight key bytes at a time, four words per step.
-  const uint64_t wideKey = 0x0101010101010101ull * key;
-  for (; i + 32 <= length; i += 32) {
-    uint64_t words[4];
-    std::memcpy(words, Array + i, sizeof words);
-    for (uint64_t& word : words) word ^= wideKey;
-    std::memcpy(Array + i, words, sizeof words);
+  // Whole files go through here: sixteen bytes a vector, four vectors a step, each loaded, XORed
+  // and stored back in place (a buffer in between would go through the stack). The vector type is
+  // the compiler's, so any optimisation level and every target gets it.
+  using Bytes16 = uint8_t __attribute__((vector_size(16)));
+  Bytes16 wideKey;
+  std::memset(&wideKey, key, sizeof wideKey);
+  const auto xorAt = [&](size_t at) {
+    Bytes16 v;
+    std::memcpy(&v, Array + at, sizeof v);
+    v ^= wideKey;
+    std::memcpy(Array + at, &v, sizeof v);
+  };
+  for (; i + 64 <= length; i += 64) {
+    xorAt(i);
+    xorAt(i + 16);
+    xorAt(i + 32);
+    xorAt(i + 48);
   }
+  for (; i + 16 <= length; i += 16) xorAt(i);
   for (; i < length; ++i) Array[i] = static_cast<uint8_t>(Array[i] ^ key);
 }
 

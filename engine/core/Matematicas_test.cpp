@@ -108,7 +108,7 @@ TEST(IniciarIndexbuffer, EveryQuadWrappingAt16Bits) {
 }
 
 TEST(XorBytes, EveryByteWithBothKeys) {
-  for (int32_t length : {1, 7, 31, 32, 33, 100, 1000}) {
+  for (int32_t length : {1, 7, 15, 16, 17, 63, 64, 65, 80, 100, 1000}) {
     SCOPED_TRACE(length);
     std::vector<uint8_t> buffer(static_cast<size_t>(length) + 8);
     for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>(i * 37 + 5);

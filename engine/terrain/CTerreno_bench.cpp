@@ -1,16 +1,14 @@
-// Speed of the terrain passes on a 255 x 255 map, for every form this machine runs: each colour
-// pass as a ratio to the straightforward scalar loop and to memcpy of the colour bytes, the
-// normal and shadow passes as time per element. The table at the end gives the ratios.
+// Speed of the terrain passes on a 255 x 255 map, for every form this machine runs and for the
+// object's methods (the form it chose): each pass as a ratio to the straightforward scalar form
+// (a whole colour at a time, same flags), the colour passes also to memcpy of the colour bytes.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/BenchmarkSummary.h"
 #include "engine/terrain/CTerreno.h"
 #include "engine/terrain/TerrenoKernels.h"
 
@@ -110,109 +108,61 @@ void Registrar(const terreno::Kernels& k) {
   });
 }
 
-// The whole method through the object, with the form it chooses.
-void Objeto(benchmark::State& state) {
-  Datos& d = D();
-  CTerreno t;
-  t.IniciarColores(d.intensidad.data(), 0, nullptr, reinterpret_cast<int32_t*>(d.resultado.data()),
-                   reinterpret_cast<int32_t*>(d.base.data()), d.sombra.data(), d.alturas.data(),
-                   int32_t{kLado});
-  for (auto _ : state) {
-    t.Recalcular(200, 120, 40);
-    t.SombrearMapa();
-    benchmark::ClobberMemory();
-  }
+// The object's methods, with the forms it chose.
+void Objeto(const char* pase, void (*llamada)(CTerreno&, Datos&)) {
+  benchmark::RegisterBenchmark((std::string(pase) + "/CTerreno").c_str(), [llamada](benchmark::State& state) {
+    Datos& d = D();
+    CTerreno t;
+    t.IniciarColores(d.intensidad.data(), 0, nullptr, reinterpret_cast<int32_t*>(d.resultado.data()),
+                     reinterpret_cast<int32_t*>(d.base.data()), d.sombra.data(), d.alturas.data(),
+                     int32_t{kLado});
+    for (auto _ : state) {
+      llamada(t, d);
+      benchmark::ClobberMemory();
+    }
+  });
 }
 
-class Recolector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // The median of the repetitions where there are several, else the single run.
-    for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      const std::string nombre = r.run_name.str();
-      const bool mediana = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      if (mediana || (r.run_type == Run::RT_Iteration && !medianas_.count(nombre))) {
-        ns_[nombre] = r.GetAdjustedRealTime() * Factor(r.time_unit);
-        if (mediana) medianas_.insert(nombre);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Resumen(const std::vector<std::string>& formas) const {
-    const double memcpy = Tiempo("Memcpy");
-    std::printf("\n%-20s %-8s %12s %14s %12s\n", "pass", "form", "time (us)", "scalar/form",
-                "form/memcpy");
-    for (const char* pase : {"Recalcular", "Refresh", "SombrearMapa", "SombrearMapaHQ"}) {
-      const double escalar = Tiempo(std::string(pase) + "/escalar");
-      for (const auto& f : formas) {
-        const double t = Tiempo(std::string(pase) + "/" + f);
-        if (t <= 0) continue;
-        std::printf("%-20s %-8s %12.2f %13.2fx %11.2fx\n", pase, f.c_str(), t / 1e3,
-                    escalar > 0 ? escalar / t : 0.0, memcpy > 0 ? t / memcpy : 0.0);
-      }
-    }
-    std::printf("memcpy of %zu bytes: %.2f us\n\n%-20s %-8s %14s\n", kN * sizeof(uint32_t),
-                memcpy / 1e3, "pass", "form", "ns / element");
-    for (const char* pase : {"CalcularNormales", "CalcularSombrasMapa"}) {
-      const double elementos = std::string(pase) == "CalcularNormales" ? kN : kN - 2;
-      for (const auto& f : formas) {
-        const double t = Tiempo(std::string(pase) + "/" + f);
-        if (t > 0) std::printf("%-20s %-8s %14.3f\n", pase, f.c_str(), t / elementos);
-      }
-    }
-  }
-
- private:
-  static double Factor(benchmark::TimeUnit u) {
-    switch (u) {
-      case benchmark::kSecond: return 1e9;
-      case benchmark::kMillisecond: return 1e6;
-      case benchmark::kMicrosecond: return 1e3;
-      default: return 1.0;
-    }
-  }
-  double Tiempo(const std::string& nombre) const {
-    const auto it = ns_.find(nombre);
-    return it == ns_.end() ? 0.0 : it->second;
-  }
-  std::map<std::string, double> ns_;
-  std::set<std::string> medianas_;
-};
+void RegistrarObjeto() {
+  Objeto("Recalcular", [](CTerreno& t, Datos&) { t.Recalcular(200, 120, 40); });
+  Objeto("Refresh", [](CTerreno& t, Datos&) { t.Refresh(200, 120, 40); });
+  Objeto("SombrearMapa", [](CTerreno& t, Datos&) { t.SombrearMapa(); });
+  Objeto("SombrearMapaHQ", [](CTerreno& t, Datos&) { t.SombrearMapaHQ(); });
+  // Overwrites the shadow bytes that the darkening cases read; their timing does not depend on them.
+  Objeto("CalcularSombrasMapa", [](CTerreno& t, Datos& d) {
+    t.CalcularSombrasMapa(reinterpret_cast<intptr_t>(&d.sol), reinterpret_cast<intptr_t>(d.normales.data()));
+  });
+  Objeto("CalcularNormales", [](CTerreno& t, Datos& d) {
+    static std::vector<qvVECTOR> salida(kN);
+    t.CalcularNormales(reinterpret_cast<intptr_t>(salida.data()), reinterpret_cast<intptr_t>(d.esquinas.data()));
+  });
+}
 
 }  // namespace
 }  // namespace orvane3
 
 int main(int argc, char** argv) {
   using namespace orvane3;
-  std::vector<std::string> formas{"escalar"};
+  std::vector<std::string> formas;
   benchmark::RegisterBenchmark("Memcpy", Memcpy);
   Registrar(terreno::Escalar());
   for (const terreno::Kernels* k : terreno::Acelerados()) {
     Registrar(*k);
     formas.emplace_back(k->nombre);
   }
-  benchmark::RegisterBenchmark("CTerreno/Recalcular+SombrearMapa", Objeto);
-  // The machine is shared: by default each figure is the median of five repetitions.
-  std::vector<char*> argumentos(argv, argv + argc);
-  std::string repeticiones = "--benchmark_repetitions=5";
-  std::string soloAgregados = "--benchmark_report_aggregates_only=true";
-  bool dadas = false;
-  for (char* a : argumentos) dadas |= std::string(a).rfind("--benchmark_repetitions", 0) == 0;
-  if (!dadas) {
-    argumentos.push_back(repeticiones.data());
-    argumentos.push_back(soloAgregados.data());
+  formas.emplace_back("CTerreno");
+  RegistrarObjeto();
+  std::vector<bench::Cociente> cocientes;
+  for (const char* pase : {"Recalcular", "Refresh", "SombrearMapa", "SombrearMapaHQ", "CalcularNormales",
+                           "CalcularSombrasMapa"}) {
+    const std::string p = pase;
+    for (const auto& f : formas) {
+      cocientes.push_back({p + " " + f + ": scalar / form", p + "/escalar", p + "/" + f});
+    }
   }
-  int cuenta = static_cast<int>(argumentos.size());
-  argumentos.push_back(nullptr);
-  argv = argumentos.data();
-  argc = cuenta;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Recolector recolector;
-  benchmark::RunSpecifiedBenchmarks(&recolector);
-  recolector.Resumen(formas);
-  benchmark::Shutdown();
-  return 0;
+  for (const char* pase : {"Recalcular", "Refresh", "SombrearMapa", "SombrearMapaHQ"}) {
+    const std::string p = pase;
+    for (const auto& f : formas) cocientes.push_back({p + " " + f + ": form / memcpy", p + "/" + f, "Memcpy"});
+  }
+  return bench::Ejecutar(argc, argv, cocientes);
 }

@@ -1,5 +1,6 @@
-// The straightforward scalar form of every pass: the reference the SIMD forms are tested against,
-// and the path of processors (or builds) without them.
+// The straightforward scalar form of every pass, a whole colour at a time: the reference the SIMD
+// forms are tested against, their benchmark baseline, and the path of processors (or builds)
+// without them.
 #include <cstring>
 
 #include "engine/terrain/TerrenoKernels.h"
@@ -7,32 +8,36 @@
 namespace orvane3::terreno {
 namespace {
 
-// Never above 254 (it divides by 256), so the result always fits a byte.
-inline uint8_t Mezcla(unsigned c, unsigned i, unsigned t) {
-  return static_cast<uint8_t>((c * i + t * (255u - i)) >> 8);
+// A colour as one little-endian word: blue in the low byte, alpha in the high one.
+inline uint32_t Cargar(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
+
+inline void Guardar(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
+
+// Never above 254 (it divides by 256), so the result always fits its byte.
+inline uint32_t Mezcla(uint32_t c, uint32_t i, uint32_t t) { return (c * i + t * (255u - i)) >> 8; }
 
 void MezclarEscalar(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, size_t n,
                     uint8_t r, uint8_t g, uint8_t b, bool opaco) {
   for (size_t k = 0; k < n; ++k) {
-    const unsigned i = intensidad[k];
-    const uint8_t* s = src + 4 * k;
-    uint8_t* d = dst + 4 * k;
-    d[0] = Mezcla(s[0], i, b);
-    d[1] = Mezcla(s[1], i, g);
-    d[2] = Mezcla(s[2], i, r);
-    if (opaco) d[3] = 255;
+    const uint32_t i = intensidad[k];
+    const uint32_t c = Cargar(src + 4 * k);
+    const uint32_t alfa = opaco ? 0xFF000000u : Cargar(dst + 4 * k) & 0xFF000000u;
+    Guardar(dst + 4 * k, Mezcla(c & 0xFF, i, b) | Mezcla((c >> 8) & 0xFF, i, g) << 8 |
+                             Mezcla((c >> 16) & 0xFF, i, r) << 16 | alfa);
   }
 }
 
 void OscurecerEscalar(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas, size_t n) {
   for (size_t k = 0; k < n; ++k) {
     if (alturas != nullptr && alturas[k] <= 0) continue;
-    const unsigned f = 255u - sombra[k];
-    uint8_t* c = colores + 4 * k;
-    c[0] = static_cast<uint8_t>((c[0] * f) >> 8);
-    c[1] = static_cast<uint8_t>((c[1] * f) >> 8);
-    c[2] = static_cast<uint8_t>((c[2] * f) >> 8);
+    const uint32_t f = 255u - sombra[k];
+    const uint32_t c = Cargar(colores + 4 * k);
+    Guardar(colores + 4 * k, ((c & 0xFF) * f) >> 8 | (((c >> 8) & 0xFF) * f) >> 8 << 8 |
+                                 (((c >> 16) & 0xFF) * f) >> 8 << 16 | (c & 0xFF000000u));
   }
 }
 

@@ -113,6 +113,38 @@ TEST_P(FormaAcelerada, MezclarInPlaceGivesTheScalarBits) {
   EXPECT_TRUE(MismosBytes(esperado, obtenido));
 }
 
+TEST_P(FormaAcelerada, EveryStartAlignmentGivesTheScalarBits) {
+  // The vector stores start at the first aligned colour; the colours before it, and maps shorter
+  // than that head, go to the scalar form.
+  const Kernels& rapida = *GetParam();
+  Azar azar(8);
+  for (size_t n : {size_t{1}, size_t{3}, size_t{17}, size_t{1000}}) {
+    for (size_t desplazamiento = 0; desplazamiento < 16; ++desplazamiento) {
+      SCOPED_TRACE(testing::Message() << n << " colours from colour " << desplazamiento);
+      const size_t total = n + desplazamiento;
+      ConGuardas<uint8_t> src(4 * total), intensidad(total), sombra(total), esperado(4 * total);
+      ConGuardas<int16_t> alturas(total);
+      for (size_t i = 0; i < 4 * total; ++i) src[i] = azar.Byte(), esperado[i] = azar.Byte();
+      for (size_t i = 0; i < total; ++i) {
+        intensidad[i] = azar.Byte();
+        sombra[i] = azar.Byte();
+        alturas[i] = azar.Altura();
+      }
+      ConGuardas<uint8_t> obtenido = esperado;
+      const size_t d = desplazamiento;
+      for (bool opaco : {false, true}) {
+        Escalar().Mezclar(&esperado[4 * d], &src[4 * d], &intensidad[d], n, 7, 99, 250, opaco);
+        rapida.Mezclar(&obtenido[4 * d], &src[4 * d], &intensidad[d], n, 7, 99, 250, opaco);
+      }
+      for (const int16_t* a : {&alturas[d], static_cast<int16_t*>(nullptr)}) {
+        Escalar().Oscurecer(&esperado[4 * d], &sombra[d], a, n);
+        rapida.Oscurecer(&obtenido[4 * d], &sombra[d], a, n);
+      }
+      EXPECT_TRUE(MismosBytes(esperado, obtenido));
+    }
+  }
+}
+
 TEST_P(FormaAcelerada, OscurecerGivesTheScalarBits) {
   const Kernels& rapida = *GetParam();
   Azar azar(3);
@@ -179,6 +211,59 @@ INSTANTIATE_TEST_SUITE_P(Terreno, FormaAcelerada, testing::ValuesIn(Formas()),
                            return std::string(forma.param->nombre);
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FormaAcelerada);
+
+// The colour passes as written, one byte at a time; the scalar form works a whole colour at a time.
+void MezclarLiteral(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, size_t n, uint8_t r,
+                    uint8_t g, uint8_t b, bool opaco) {
+  for (size_t k = 0; k < n; ++k) {
+    const unsigned i = intensidad[k];
+    const uint8_t tinta[3] = {b, g, r};
+    for (size_t c = 0; c < 3; ++c) {
+      dst[4 * k + c] = static_cast<uint8_t>((src[4 * k + c] * i + tinta[c] * (255u - i)) >> 8);
+    }
+    if (opaco) dst[4 * k + 3] = 255;
+  }
+}
+
+void OscurecerLiteral(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas, size_t n) {
+  for (size_t k = 0; k < n; ++k) {
+    if (alturas != nullptr && alturas[k] <= 0) continue;
+    for (size_t c = 0; c < 3; ++c) {
+      colores[4 * k + c] = static_cast<uint8_t>((colores[4 * k + c] * (255u - sombra[k])) >> 8);
+    }
+  }
+}
+
+TEST(TerrenoEscalar, ColourPassesFollowTheBytewiseSteps) {
+  // Every intensity and shadow byte with every channel value, in place and apart, with and
+  // without the alpha rule and the height test.
+  Azar azar(9);
+  const size_t n = 256 * 256;
+  ConGuardas<uint8_t> src(4 * n), intensidad(n), sombra(n);
+  ConGuardas<int16_t> alturas(n);
+  for (size_t k = 0; k < n; ++k) {
+    intensidad[k] = sombra[k] = static_cast<uint8_t>(k >> 8);
+    for (size_t c = 0; c < 4; ++c) src[4 * k + c] = static_cast<uint8_t>(k + 85 * c);
+    alturas[k] = azar.Altura();
+  }
+  for (int vuelta = 0; vuelta < 4; ++vuelta) {
+    const bool opaco = vuelta % 2 == 1, enSitio = vuelta >= 2;
+    SCOPED_TRACE(testing::Message() << (opaco ? "opaque" : "keeping alpha") << (enSitio ? " in place" : ""));
+    const uint8_t r = azar.Byte(), g = azar.Byte(), b = azar.Byte();
+    ConGuardas<uint8_t> esperado(4 * n);
+    for (size_t i = 0; i < 4 * n; ++i) esperado[i] = enSitio ? src[i] : azar.Byte();
+    ConGuardas<uint8_t> obtenido = esperado;
+    MezclarLiteral(esperado.data(), enSitio ? esperado.data() : src.data(), intensidad.data(), n, r, g, b, opaco);
+    Escalar().Mezclar(obtenido.data(), enSitio ? obtenido.data() : src.data(), intensidad.data(), n, r, g, b,
+                      opaco);
+    EXPECT_TRUE(MismosBytes(esperado, obtenido));
+    for (const int16_t* a : {alturas.data(), static_cast<int16_t*>(nullptr)}) {
+      OscurecerLiteral(esperado.data(), sombra.data(), a, n);
+      Escalar().Oscurecer(obtenido.data(), sombra.data(), a, n);
+      EXPECT_TRUE(MismosBytes(esperado, obtenido));
+    }
+  }
+}
 
 // The scalar form writes single-precision steps as float operations; this is the description
 // taken literally (every step in double, rounded to single where marked), on random inputs.

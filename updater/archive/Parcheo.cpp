@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/CaseInsensitivePath.h"
+#include "platform/VisibleText.h"
 #include "updater/archive/ArchivoRecursos.h"
 #include "updater/archive/Journal.h"
 #include "updater/archive/LittleEndian.h"
@@ -115,7 +116,8 @@ void Parchear(platform::FileAccess& fs, const std::filesystem::path& carpetaProg
       return platform::ReadAll(*paquete);
     });
   } catch (const std::exception& e) {
-    box.Show(std::string(kTextoErrorParcheo) + e.what(), kTituloAplicacion,
+    // The description quotes the package's name, which comes from the list.
+    box.Show(std::string(kTextoErrorParcheo) + platform::VisibleText(e.what()), kTituloAplicacion,
              platform::kMsgBoxOkOnly);
   } catch (...) {
     box.Show(std::string(kTextoErrorParcheo) + "error desconocido", kTituloAplicacion,

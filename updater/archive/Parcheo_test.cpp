@@ -104,7 +104,12 @@ TEST_F(ParcheoTest, FindsPackageFolderAndArchiveWhateverTheirCase) {
   Parchea("1");
   EXPECT_TRUE(box_.shown().empty());
   EXPECT_EQ(Leer(archivo), BytesCabecera(1, 16) + "abcde" + "WXYZ" + BytesIndice({{7, 3}, {12, 4}}));
-  EXPECT_FALSE(std::filesystem::exists(Carpeta() / "tmp" / "1.BMP"));
+  // No second copy under the name asked for: the package keeps its own name.
+  std::vector<std::string> tmp;
+  for (const auto& entry : std::filesystem::directory_iterator(Carpeta() / "tmp")) {
+    tmp.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(tmp, std::vector<std::string>{"1.bmp"});
 }
 
 TEST_F(ParcheoTest, InterfaceAndMapasUseTheirOwnArchivesAndExtensions) {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <sstream>
 
@@ -24,9 +22,12 @@ class VdrTest : public ::testing::Test {
   void SetUp() override { Escribir(Archivo(), kBase); }
   std::filesystem::path Archivo() const { return dir_.path() / "Graficos.VDR"; }
 
-  int Vdr(std::vector<std::string> args) {
+  // Paths among the arguments are passed as the program gets them: as text.
+  int Vdr(const std::vector<std::filesystem::path>& rutas) {
     salida_.str("");
     errores_.str("");
+    std::vector<std::string> args;
+    for (const auto& ruta : rutas) args.push_back(ruta.string());
     std::vector<std::string_view> vistas(args.begin(), args.end());
     return EjecutarVdr(vistas, salida_, errores_, fs_);
   }
@@ -106,27 +107,6 @@ TEST_F(VdrTest, WrongUsageShowsHowToUseIt) {
   EXPECT_NE(errores_.str().find("orden desconocida: borrar"), std::string::npos);
   EXPECT_EQ(Vdr({"extract", Archivo()}), 2);
   EXPECT_NE(errores_.str().find("extract espera 3 argumentos"), std::string::npos);
-}
-
-// The built program: arguments in, results on standard output, the exit status out.
-TEST_F(VdrTest, ProgramReportsThroughItsExitStatus) {
-  const auto ejecuta = [](const std::string& args, std::string& salida) {
-    FILE* tubo = popen((std::string(VDR_PROGRAMA) + " " + args + " 2>&1").c_str(), "r");
-    if (tubo == nullptr) return -1;
-    char buffer[256];
-    salida.clear();
-    while (fgets(buffer, sizeof buffer, tubo) != nullptr) salida += buffer;
-    const int estado = pclose(tubo);
-    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-  };
-  std::string salida;
-  EXPECT_EQ(ejecuta("check '" + Archivo().string() + "'", salida), 0);
-  EXPECT_EQ(salida, Archivo().string() + ": correcto (2 entradas)\n");
-  Escribir(Archivo(), BytesCabecera(1, 12) + "abcde" + BytesIndice({{7, 3}}));
-  EXPECT_EQ(ejecuta("check '" + Archivo().string() + "'", salida), 1);
-  EXPECT_NE(salida.find("sobrepasa el final del archivo"), std::string::npos);
-  EXPECT_EQ(ejecuta("", salida), 2);
-  EXPECT_NE(salida.find("uso:"), std::string::npos);
 }
 
 }  // namespace

@@ -7,15 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/ErrnoText.h"
+#include "platform/RegularFile.h"
 
 namespace platform {
 namespace {
-
-// The reasons a user of the updater may meet, in Spanish; others keep the system's own text.
-std::string Reason(int code) {
-  return code == 0 ? "el archivo termina antes de lo esperado" : DescribeErrno(code);
-}
 
 class PosixFile final : public File {
  public:
@@ -73,24 +68,19 @@ class PosixFile final : public File {
 class PosixFileAccess final : public FileAccess {
  public:
   std::unique_ptr<File> Open(const std::filesystem::path& path, OpenMode mode) override {
-    int flags = O_CLOEXEC;
+    int flags = 0;
     switch (mode) {
       case OpenMode::kRead: flags |= O_RDONLY; break;
       case OpenMode::kReadWrite: flags |= O_RDWR; break;
       case OpenMode::kReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
       case OpenMode::kCreateTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     }
-    int fd;
-    do {
-      fd = ::open(path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw MakeFileError("abrir el archivo", path, errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      throw MakeFileError("abrir el archivo", path, EISDIR);
+    RegularFileOpen opened = OpenRegularFile(path, flags);
+    if (opened.fd < 0) {
+      throw FileError("no se pudo abrir el archivo " + path.string() + ": " + opened.problem,
+                      opened.error != 0 ? opened.error : EINVAL);
     }
-    return std::make_unique<PosixFile>(path, fd);
+    return std::make_unique<PosixFile>(path, opened.fd);
   }
 
   bool Exists(const std::filesystem::path& path) override {
@@ -115,24 +105,9 @@ class PosixFileAccess final : public FileAccess {
 
 }  // namespace
 
-FileError MakeFileError(std::string_view action, const std::filesystem::path& path, int code) {
-  return FileError("no se pudo " + std::string(action) + " " + path.string() + ": " + Reason(code),
-                   code);
-}
-
 FileAccess& RealFileAccess() {
   static PosixFileAccess access;
   return access;
-}
-
-std::vector<std::byte> ReadAll(File& file) {
-  std::vector<std::byte> bytes(file.Size());
-  ReadExactlyAt(file, 0, bytes);
-  return bytes;
-}
-
-void ReadExactlyAt(File& file, uint64_t offset, std::span<std::byte> out) {
-  if (file.ReadAt(offset, out) != out.size()) throw MakeFileError("leer el archivo", file.path(), 0);
 }
 
 }  // namespace platform

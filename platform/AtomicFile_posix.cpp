@@ -81,7 +81,7 @@ bool ReplaceFileAtomically(const std::filesystem::path& link_or_target, std::str
   struct stat old_stat {};
   mode_t mode = ::stat(target.c_str(), &old_stat) == 0 ? (old_stat.st_mode & 07777) : NewFilePermissions();
 
-  std::string temp = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  std::string temp = (folder / ("." + target.filename().string() + std::string(kTemporarySuffix) + std::string(kTemporaryRandom, 'X'))).string();
   Fd fd(::mkstemp(temp.data()));
   if (fd.get() < 0) return Fail(error, "no se pudo crear un archivo temporal en " + folder.string());
 
@@ -96,22 +96,6 @@ bool ReplaceFileAtomically(const std::filesystem::path& link_or_target, std::str
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
   return true;
-}
-
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return false;
-  bytes.clear();
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return true;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
 }
 
 }  // namespace platform

@@ -1,0 +1,115 @@
+// The engine benchmarks' common runner: every case is repeated, the repetitions of all cases run in
+// a random interleaved order (so that a busy moment of the shared machine falls on every case alike,
+// not on whichever ran last), and the summary gives each case's median and spread and each ratio
+// asked for as the median of the per-repetition ratios with their range.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace orvane3::bench {
+
+// time(numerador) / time(denominador), printed under `titulo`.
+struct Cociente {
+  std::string titulo, numerador, denominador;
+};
+
+class Resumen : public benchmark::ConsoleReporter {
+ public:
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.error_occurred) {
+        std::printf("%s: %s\n", r.benchmark_name().c_str(), r.error_message.c_str());
+      } else if (r.run_type == Run::RT_Iteration) {
+        const std::string nombre = r.run_name.str();
+        tiempos_[nombre].push_back(r.GetAdjustedRealTime() * Nanosegundos(r.time_unit));
+      }
+    }
+  }
+
+  // Time per iteration (ns) of each repetition of `nombre`, in the order they ran.
+  const std::vector<double>& Tiempos(const std::string& nombre) const {
+    static const std::vector<double> vacio;
+    const auto it = tiempos_.find(nombre);
+    return it == tiempos_.end() ? vacio : it->second;
+  }
+
+  void Imprimir(const std::vector<Cociente>& cocientes) const {
+    std::printf("\n%-48s %12s %12s %12s %8s %5s\n", "case", "median (us)", "min (us)", "max (us)",
+                "spread", "reps");
+    for (const auto& [nombre, repeticiones] : tiempos_) {
+      std::vector<double> t = repeticiones;
+      std::sort(t.begin(), t.end());
+      const double m = Mediana(t);
+      std::printf("%-48s %12.3f %12.3f %12.3f %7.1f%% %5zu\n", nombre.c_str(), m / 1e3, t.front() / 1e3,
+                  t.back() / 1e3, m > 0 ? 100.0 * (t.back() - t.front()) / m : 0.0, t.size());
+    }
+    if (cocientes.empty()) return;
+    std::printf("\n%-48s %8s %8s %8s %5s\n", "ratio", "median", "min", "max", "pairs");
+    for (const Cociente& c : cocientes) {
+      const auto& a = Tiempos(c.numerador);
+      const auto& b = Tiempos(c.denominador);
+      std::vector<double> r;
+      for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (b[i] > 0) r.push_back(a[i] / b[i]);
+      }
+      if (r.empty()) continue;
+      std::sort(r.begin(), r.end());
+      std::printf("%-48s %7.2fx %7.2fx %7.2fx %5zu\n", c.titulo.c_str(), Mediana(r), r.front(), r.back(),
+                  r.size());
+    }
+  }
+
+  static double Mediana(const std::vector<double>& ordenados) {
+    if (ordenados.empty()) return 0.0;
+    const size_t n = ordenados.size();
+    return n % 2 ? ordenados[n / 2] : 0.5 * (ordenados[n / 2 - 1] + ordenados[n / 2]);
+  }
+
+ private:
+  static double Nanosegundos(benchmark::TimeUnit u) {
+    switch (u) {
+      case benchmark::kSecond: return 1e9;
+      case benchmark::kMillisecond: return 1e6;
+      case benchmark::kMicrosecond: return 1e3;
+      default: return 1.0;
+    }
+  }
+  std::map<std::string, std::vector<double>> tiempos_;  // by name, so a pass's forms stand together
+};
+
+// Runs the registered benchmarks, by default 15 interleaved repetitions of 0.1 s each (flags given
+// on the command line win), and prints the summary.
+inline int Ejecutar(int argc, char** argv, const std::vector<Cociente>& cocientes) {
+  std::vector<std::string> propios;
+  const auto dado = [&](const char* flag) {
+    for (int i = 1; i < argc; ++i) {
+      if (std::string(argv[i]).rfind(flag, 0) == 0) return true;
+    }
+    return false;
+  };
+  if (!dado("--benchmark_repetitions")) propios.push_back("--benchmark_repetitions=15");
+  if (!dado("--benchmark_min_time")) propios.push_back("--benchmark_min_time=0.1");
+  if (!dado("--benchmark_enable_random_interleaving")) {
+    propios.push_back("--benchmark_enable_random_interleaving=true");
+  }
+  std::vector<char*> argumentos(argv, argv + argc);
+  for (std::string& p : propios) argumentos.push_back(p.data());
+  int cuenta = static_cast<int>(argumentos.size());
+  argumentos.push_back(nullptr);
+  benchmark::Initialize(&cuenta, argumentos.data());
+  if (benchmark::ReportUnrecognizedArguments(cuenta, argumentos.data())) return 1;
+  Resumen resumen;
+  benchmark::RunSpecifiedBenchmarks(&resumen);
+  resumen.Imprimir(cocientes);
+  benchmark::Shutdown();
+  return 0;
+}
+
+}  // namespace orvane3::bench

@@ -1,0 +1,189 @@
+#include "platform/HttpTransfer.h"
+
+#include <windows.h>
+#include <winhttp.h>
+
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/WindowsText.h"
+
+namespace platform {
+namespace {
+
+struct InternetDeleter {
+  void operator()(void* handle) const noexcept { ::WinHttpCloseHandle(handle); }
+};
+using Internet = std::unique_ptr<void, InternetDeleter>;
+
+// Where the transfer stood when it failed: a time-out before the request was sent is a connection
+// that never came, later one is a server that stopped sending.
+enum class Phase { kConnecting, kReceiving };
+
+std::string MiB(uint64_t bytes) {
+  if (bytes % (1024 * 1024) == 0) return std::to_string(bytes / (1024 * 1024)) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+std::string Describe(DWORD code, Phase phase, const TransferOptions& o) {
+  switch (code) {
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+      return "no se encontró el servidor";
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+      return "no se pudo conectar con el servidor";
+    case ERROR_WINHTTP_TIMEOUT:
+      if (phase == Phase::kConnecting) {
+        return "no se pudo conectar con el servidor en " + std::to_string(o.timeouts.ConnectTimeout) + " segundos";
+      }
+      return "el servidor dejó de enviar datos durante " + std::to_string(o.timeouts.StallTimeout) + " segundos";
+    case ERROR_WINHTTP_CONNECTION_ERROR:
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+      return "la conexión se cortó antes de recibir la respuesta completa";
+    case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
+      return "la dirección usa un protocolo no permitido (solo http y https)";
+    case ERROR_WINHTTP_INVALID_URL:
+      return "la dirección no es válida";
+    case ERROR_WINHTTP_REDIRECT_FAILED:
+      // WinHTTP fails both for too many redirects and for one to another protocol.
+      return "no se pudo seguir una redirección (demasiadas, o a un protocolo distinto de http y https)";
+    case ERROR_WINHTTP_SECURE_FAILURE:
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+    case ERROR_WINHTTP_SECURE_CERT_REV_FAILED:
+    case ERROR_WINHTTP_SECURE_INVALID_CERT:
+    case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+    case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE:
+      return "el certificado del servidor no es válido";
+    case ERROR_NOT_ENOUGH_MEMORY:
+      return "no queda memoria";
+    default:
+      return "error de transferencia: código " + std::to_string(code);
+  }
+}
+
+[[noreturn]] void Fail(Phase phase, const TransferOptions& o) { throw TransferError(Describe(::GetLastError(), phase, o)); }
+
+// The scheme as given, in lower case; "http" when the address names none (as libcurl guesses).
+std::string Scheme(std::string_view url) {
+  const size_t end = url.find("://");
+  if (end == std::string_view::npos) return "http";
+  std::string scheme(url.substr(0, end));
+  for (char& c : scheme) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return scheme;
+}
+
+// The header's value as text, or "" when the answer has none.
+std::wstring Header(HINTERNET request, DWORD which) {
+  DWORD size = 0;
+  ::WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
+                        WINHTTP_NO_HEADER_INDEX);
+  if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return {};
+  std::wstring value(size / sizeof(wchar_t), L'\0');
+  if (!::WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, value.data(), &size,
+                             WINHTTP_NO_HEADER_INDEX)) {
+    return {};
+  }
+  value.resize(size / sizeof(wchar_t));
+  return value;
+}
+
+// The Content-Length the server announced, when it announced a readable one.
+std::optional<uint64_t> ContentLength(HINTERNET request) {
+  const std::string text = Narrow(Header(request, WINHTTP_QUERY_CONTENT_LENGTH));
+  uint64_t length = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return length;
+}
+
+}  // namespace
+
+void HttpGet(const std::string& url, const TransferOptions& options, const BodySink& sink,
+             std::string_view sink_failure) {
+  const std::string scheme = Scheme(url);
+  if (scheme != "http" && scheme != "https") {
+    throw TransferError("la dirección usa un protocolo no permitido (solo http y https)");
+  }
+  const std::wstring wide = Widen(url.find("://") == std::string::npos ? "http://" + url : url);
+
+  Internet session(::WinHttpOpen(L"Valdoria-Updater", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                 WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!session) throw TransferError("no se pudo iniciar la transferencia");
+  // Name resolution and connection share ConnectTimeout; a send or a receive that moves nothing
+  // for StallTimeout seconds gives the transfer up.
+  const int connect_ms = options.timeouts.ConnectTimeout * 1000;
+  const int stall_ms = options.timeouts.StallTimeout * 1000;
+  ::WinHttpSetTimeouts(session.get(), connect_ms, connect_ms, stall_ms, stall_ms);
+
+  URL_COMPONENTS parts{};
+  parts.dwStructSize = sizeof parts;
+  parts.dwHostNameLength = static_cast<DWORD>(-1);
+  parts.dwUrlPathLength = static_cast<DWORD>(-1);
+  parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+  if (!::WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts) || parts.dwHostNameLength == 0) {
+    throw TransferError("la dirección no es válida");
+  }
+  const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+  std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
+  if (parts.lpszExtraInfo != nullptr) path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+  if (path.empty()) path = L"/";
+
+  Internet connection(::WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
+  if (!connection) Fail(Phase::kConnecting, options);
+  DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
+  if (options.no_cache) flags |= WINHTTP_FLAG_REFRESH;
+  Internet request(::WinHttpOpenRequest(connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                        WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+  if (!request) Fail(Phase::kConnecting, options);
+  DWORD redirects = 10;
+  ::WinHttpSetOption(request.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects);
+  if (options.no_cache &&
+      !::WinHttpAddRequestHeaders(request.get(), L"Cache-Control: no-cache\r\nPragma: no-cache", static_cast<DWORD>(-1),
+                                  WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
+    throw TransferError("no se pudo iniciar la transferencia");
+  }
+  if (!::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
+    Fail(Phase::kConnecting, options);
+  }
+  if (!::WinHttpReceiveResponse(request.get(), nullptr)) Fail(Phase::kReceiving, options);
+
+  DWORD status = 0;
+  DWORD size = sizeof status;
+  if (!::WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
+    Fail(Phase::kReceiving, options);
+  }
+  // Nothing of an error page reaches the sink.
+  if (status < 200 || status > 299) {
+    throw TransferError("el servidor respondió con el estado HTTP " + std::to_string(status));
+  }
+  const std::string too_large = "la respuesta supera el tamaño máximo de " + MiB(options.max_bytes);
+  const std::optional<uint64_t> announced = ContentLength(request.get());
+  if (options.max_bytes != 0 && announced && *announced > options.max_bytes) throw TransferError(too_large);
+
+  // Large pieces mean few writes for big packages; memory stays this one buffer.
+  std::vector<char> buffer(256 * 1024);
+  uint64_t received = 0;
+  for (;;) {
+    DWORD read = 0;
+    if (!::WinHttpReadData(request.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
+      Fail(Phase::kReceiving, options);
+    }
+    if (read == 0) break;
+    received += read;
+    if (options.max_bytes != 0 && received > options.max_bytes) throw TransferError(too_large);
+    if (!sink(std::string_view(buffer.data(), read))) throw TransferError(std::string(sink_failure));
+  }
+  // WinHTTP ends a body that the server cut short as if it were complete: the announced length tells.
+  if (announced && received != *announced) {
+    throw TransferError("la conexión se cortó antes de recibir la respuesta completa");
+  }
+}
+
+}  // namespace platform
