@@ -20,3 +20,16 @@ convert -size 411x250 gradient:'#1b2a4a'-'#c8743a' \
 convert -size 32x32 xc:none -fill '#1b2a4a' -draw "roundrectangle 0,0 31,31 6,6" \
   -fill '#e8b64a' -font DejaVu-Serif-Bold -pointsize 26 -gravity center -annotate +0+1 'V' -strip icon32.png
 convert icon32.png -resize 16x16 -strip icon16.png
+# The message boxes' icons, 32 x 32, in the classic look: information (a white balloon with a blue
+# "i") and error (a red disc with a white cross), each with a soft shadow.
+convert -size 32x32 xc:none \
+  -fill 'rgba(0,0,0,0.35)' -draw "circle 17,16 17,3 polygon 9,24 7,31 16,27" \
+  -fill white -stroke black -strokewidth 1 -draw "circle 15,14 15,1.5 polygon 8,22 5,29 14,25" -stroke none \
+  -fill white -draw "circle 15,14 15,2.5 polygon 9,22 7,27 14,24" \
+  -fill '#0000ff' -draw "circle 15,7 15,5 rectangle 13,11 17,22 rectangle 11,11 17,12 rectangle 11,21 19,22" \
+  -strip icon-information.png
+convert -size 32x32 xc:none \
+  -fill 'rgba(0,0,0,0.35)' -draw "circle 17,17 17,3" \
+  -fill '#ff0000' -stroke '#800000' -strokewidth 1 -draw "circle 15,15 15,1.5" -stroke none \
+  -stroke white -strokewidth 3.2 -draw "line 10,10 20,20 line 20,10 10,20" \
+  -strip icon-error.png

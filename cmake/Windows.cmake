@@ -20,3 +20,9 @@ endif()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(${VALDORIA_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+# libgcrypt (Debian's libgcrypt-mingw-w64-dev), linked statically like the runtimes.
+find_library(GCRYPT_STATIC NAMES libgcrypt.a REQUIRED)
+find_library(GPG_ERROR_STATIC NAMES libgpg-error.a REQUIRED)
+add_library(PkgConfig::GCRYPT INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::GCRYPT INTERFACE ${GCRYPT_STATIC} ${GPG_ERROR_STATIC} ws2_32)

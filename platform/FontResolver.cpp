@@ -2,7 +2,10 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
+#include <string_view>
 #include <stdexcept>
 
 namespace platform {
@@ -12,6 +15,35 @@ struct PatternDeleter {
   void operator()(FcPattern* p) const { FcPatternDestroy(p); }
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+
+// The face that takes the place of a family of the original platform when that family is not
+// installed, and the share of the size it is drawn at: the texts laid out for the original must
+// fit their displays with outline and shadow, and the usual sans serif is too wide for them.
+struct StandInFace {
+  std::string_view family;  // lower case
+  const char* stand_in;
+  double size_scale;
+};
+constexpr StandInFace kStandIns[] = {{"ms sans serif", "DejaVu Sans", 0.82}};
+
+const StandInFace* StandIn(std::string_view family) {
+  for (const StandInFace& f : kStandIns) {
+    if (family.size() == f.family.size() &&
+        std::equal(family.begin(), family.end(), f.family.begin(),
+                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+      return &f;
+    }
+  }
+  return nullptr;
+}
+
+bool HasFamily(FcPattern* font, const char* family) {
+  FcChar8* name = nullptr;
+  for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+    if (std::string_view(reinterpret_cast<const char*>(name)) == family) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -28,6 +60,10 @@ ResolvedFont FontResolver::Resolve(const std::string& family, bool bold, bool it
   Pattern pattern(FcPatternCreate());
   if (!pattern) throw std::runtime_error("No se pudo preparar la búsqueda de fuentes.");
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  const StandInFace* stand_in = StandIn(family);
+  if (stand_in != nullptr) {
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(stand_in->stand_in));
+  }
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
@@ -46,6 +82,7 @@ ResolvedFont FontResolver::Resolve(const std::string& family, bool bold, bool it
   int slant = FC_SLANT_ROMAN;
   FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &weight);
   FcPatternGetInteger(match.get(), FC_SLANT, 0, &slant);
+  if (stand_in != nullptr && HasFamily(match.get(), stand_in->stand_in)) font.size_scale = stand_in->size_scale;
   font.bold = weight >= FC_WEIGHT_DEMIBOLD;
   font.italic = slant != FC_SLANT_ROMAN;
   cache_.emplace(key, font);

@@ -1,5 +1,7 @@
-// Finds the font file for a family name through fontconfig; a family that is not installed (such
-// as "MS Sans Serif") falls back to fontconfig's choice, an installed sans serif font.
+// Finds the font file for a family name through fontconfig. "MS Sans Serif", when not installed,
+// is stood in for by DejaVu Sans at 0.82 of the size (8.25 points as 9 pixels, 9.75 as 11), which
+// gives the texts laid out for the original the room they had; any other
+// family that is not installed falls back to fontconfig's choice, an installed sans serif font.
 // Each resolver owns its fontconfig configuration (loading it takes a moment, so share one
 // resolver among many surfaces). Not copyable.
 #pragma once
@@ -17,6 +19,7 @@ struct ResolvedFont {
   int index = 0;        // face within the file
   bool bold = false;    // the face itself is bold
   bool italic = false;  // the face itself is italic or oblique
+  double size_scale = 1;  // a stand-in face is drawn at this share of the size asked for
 };
 
 class FontResolver {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,5 +45,10 @@ using BodySink = std::function<bool(std::string_view piece)>;
 // returned false (the description is then `sink_failure`).
 void HttpGet(const std::string& url, const TransferOptions& options, const BodySink& sink,
              std::string_view sink_failure = "no se pudo guardar lo recibido");
+
+// The length in bytes that the server gives for the body of `url` (a HEAD request, following
+// redirects as HttpGet does), or nothing when it gives none or the request fails: the answer is
+// only for showing progress, never a reason to stop.
+std::optional<uint64_t> HttpContentLength(const std::string& url, const TransferOptions& options);
 
 }  // namespace platform

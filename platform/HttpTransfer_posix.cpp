@@ -111,6 +111,21 @@ std::string Describe(CURLcode code, CURL* curl, const Receiver& r, const Transfe
   return text;
 }
 
+// The URL, the protocols allowed, redirects and time-outs of every request.
+void SetRequestOptions(CURL* c, const std::string& url, const TransferOptions& options) {
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.timeouts.ConnectTimeout));
+  // "Nothing for StallTimeout seconds": less than one byte a second over that time.
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.timeouts.StallTimeout));
+  curl_easy_setopt(c, CURLOPT_USERAGENT, "Valdoria-Updater");
+}
+
 }  // namespace
 
 void HttpGet(const std::string& url, const TransferOptions& options, const BodySink& sink,
@@ -135,20 +150,10 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
   }
   std::unique_ptr<curl_slist, SlistDeleter> headers(list);
 
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.timeouts.ConnectTimeout));
-  // "Nothing for StallTimeout seconds": less than one byte a second over that time.
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.timeouts.StallTimeout));
+  SetRequestOptions(c, url, options);
   if (options.max_bytes != 0) {
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
   }
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "Valdoria-Updater");
   // Larger pieces mean fewer writes for big packages; memory stays this one buffer.
   curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
   if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
@@ -164,6 +169,22 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
   if (code != CURLE_OK || status < 200 || status > 299) {
     throw TransferError(Describe(code, c, receiver, options, error));
   }
+}
+
+std::optional<uint64_t> HttpContentLength(const std::string& url, const TransferOptions& options) {
+  GlobalInit();
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) return std::nullopt;
+  CURL* c = curl.get();
+  SetRequestOptions(c, url, options);
+  curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  if (curl_easy_perform(c) != CURLE_OK) return std::nullopt;
+  long status = 0;
+  curl_off_t length = -1;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (status < 200 || status > 299 || length < 0) return std::nullopt;
+  return static_cast<uint64_t>(length);
 }
 
 }  // namespace platform

@@ -102,24 +102,30 @@ std::optional<uint64_t> ContentLength(HINTERNET request) {
   return length;
 }
 
-}  // namespace
+// An open request whose answer has arrived, its status read.
+struct Exchange {
+  Internet session, connection, request;
+  DWORD status = 0;
+};
 
-void HttpGet(const std::string& url, const TransferOptions& options, const BodySink& sink,
-             std::string_view sink_failure) {
+// Sends `verb` for `url` (redirects followed) and receives the answer's headers. Throws
+// TransferError on any failure before a status is known.
+Exchange Send(const std::string& url, const TransferOptions& options, const wchar_t* verb) {
   const std::string scheme = Scheme(url);
   if (scheme != "http" && scheme != "https") {
     throw TransferError("la dirección usa un protocolo no permitido (solo http y https)");
   }
   const std::wstring wide = Widen(url.find("://") == std::string::npos ? "http://" + url : url);
 
-  Internet session(::WinHttpOpen(L"Valdoria-Updater", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+  Exchange x;
+  x.session.reset(::WinHttpOpen(L"Valdoria-Updater", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                  WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!session) throw TransferError("no se pudo iniciar la transferencia");
+  if (!x.session) throw TransferError("no se pudo iniciar la transferencia");
   // Name resolution and connection share ConnectTimeout; a send or a receive that moves nothing
   // for StallTimeout seconds gives the transfer up.
   const int connect_ms = options.timeouts.ConnectTimeout * 1000;
   const int stall_ms = options.timeouts.StallTimeout * 1000;
-  ::WinHttpSetTimeouts(session.get(), connect_ms, connect_ms, stall_ms, stall_ms);
+  ::WinHttpSetTimeouts(x.session.get(), connect_ms, connect_ms, stall_ms, stall_ms);
 
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
@@ -134,37 +140,45 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
   if (parts.lpszExtraInfo != nullptr) path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
   if (path.empty()) path = L"/";
 
-  Internet connection(::WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
-  if (!connection) Fail(Phase::kConnecting, options);
+  x.connection.reset(::WinHttpConnect(x.session.get(), host.c_str(), parts.nPort, 0));
+  if (!x.connection) Fail(Phase::kConnecting, options);
   DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
   if (options.no_cache) flags |= WINHTTP_FLAG_REFRESH;
-  Internet request(::WinHttpOpenRequest(connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+  x.request.reset(::WinHttpOpenRequest(x.connection.get(), verb, path.c_str(), nullptr, WINHTTP_NO_REFERER,
                                         WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
-  if (!request) Fail(Phase::kConnecting, options);
+  if (!x.request) Fail(Phase::kConnecting, options);
   DWORD redirects = 10;
-  ::WinHttpSetOption(request.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects);
+  ::WinHttpSetOption(x.request.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects);
   if (options.no_cache &&
-      !::WinHttpAddRequestHeaders(request.get(), L"Cache-Control: no-cache\r\nPragma: no-cache", static_cast<DWORD>(-1),
+      !::WinHttpAddRequestHeaders(x.request.get(), L"Cache-Control: no-cache\r\nPragma: no-cache", static_cast<DWORD>(-1),
                                   WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
     throw TransferError("no se pudo iniciar la transferencia");
   }
-  if (!::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
+  if (!::WinHttpSendRequest(x.request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
     Fail(Phase::kConnecting, options);
   }
-  if (!::WinHttpReceiveResponse(request.get(), nullptr)) Fail(Phase::kReceiving, options);
+  if (!::WinHttpReceiveResponse(x.request.get(), nullptr)) Fail(Phase::kReceiving, options);
 
-  DWORD status = 0;
-  DWORD size = sizeof status;
-  if (!::WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
+  DWORD size = sizeof x.status;
+  if (!::WinHttpQueryHeaders(x.request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &x.status, &size, WINHTTP_NO_HEADER_INDEX)) {
     Fail(Phase::kReceiving, options);
   }
+  return x;
+}
+
+}  // namespace
+
+void HttpGet(const std::string& url, const TransferOptions& options, const BodySink& sink,
+             std::string_view sink_failure) {
+  Exchange x = Send(url, options, L"GET");
+  const DWORD status = x.status;
   // Nothing of an error page reaches the sink.
   if (status < 200 || status > 299) {
     throw TransferError("el servidor respondió con el estado HTTP " + std::to_string(status));
   }
   const std::string too_large = "la respuesta supera el tamaño máximo de " + MiB(options.max_bytes);
-  const std::optional<uint64_t> announced = ContentLength(request.get());
+  const std::optional<uint64_t> announced = ContentLength(x.request.get());
   if (options.max_bytes != 0 && announced && *announced > options.max_bytes) throw TransferError(too_large);
 
   // Large pieces mean few writes for big packages; memory stays this one buffer.
@@ -172,7 +186,7 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
   uint64_t received = 0;
   for (;;) {
     DWORD read = 0;
-    if (!::WinHttpReadData(request.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
+    if (!::WinHttpReadData(x.request.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
       Fail(Phase::kReceiving, options);
     }
     if (read == 0) break;
@@ -183,6 +197,16 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
   // WinHTTP ends a body that the server cut short as if it were complete: the announced length tells.
   if (announced && received != *announced) {
     throw TransferError("la conexión se cortó antes de recibir la respuesta completa");
+  }
+}
+
+std::optional<uint64_t> HttpContentLength(const std::string& url, const TransferOptions& options) {
+  try {
+    Exchange x = Send(url, options, L"HEAD");
+    if (x.status < 200 || x.status > 299) return std::nullopt;
+    return ContentLength(x.request.get());
+  } catch (const TransferError&) {
+    return std::nullopt;
   }
 }
 

@@ -14,7 +14,7 @@ class MemoryFile final : public File {
   explicit MemoryFile(std::string bytes) : File("memoria"), bytes_(std::move(bytes)) {}
 
   size_t ReadAt(uint64_t offset, std::span<std::byte> out) override {
-    if (offset >= bytes_.size()) return 0;
+    if (out.empty() || offset >= bytes_.size()) return 0;
     const size_t count = std::min<uint64_t>(out.size(), bytes_.size() - offset);
     std::memcpy(out.data(), bytes_.data() + offset, count);
     return count;

@@ -28,7 +28,7 @@ bool Fail(std::string* error, std::string text) {
 }  // namespace
 
 bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
-                      const TransferTimeouts& timeouts, std::string* error) {
+                      const TransferTimeouts& timeouts, std::string* error, const ByteObserver& observer) {
   if (path.filename().empty()) return Fail(error, "la dirección no nombra ningún archivo");
   const std::filesystem::path folder = path.parent_path();
   std::error_code ec;
@@ -49,7 +49,12 @@ bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
   options.timeouts = timeouts;
   options.no_cache = true;
   try {
-    HttpGet(URL, options, [&part](std::string_view piece) { return part.Write(piece); },
+    HttpGet(URL, options,
+            [&part, &observer](std::string_view piece) {
+              if (!part.Write(piece)) return false;
+              if (observer) observer(piece);
+              return true;
+            },
             "no se pudo guardar lo recibido");
   } catch (const TransferError& e) {
     std::string text = e.what();

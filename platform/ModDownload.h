@@ -2,7 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/HttpTransfer.h"
 
@@ -15,8 +17,12 @@ namespace platform {
 // differs from `path`'s only in case is removed first, so a stale copy can never be taken for it.
 // Returns true on success (a complete 2xx body). On failure returns false, leaves no temporary
 // file behind and, when `error` is given, stores a short Spanish description there.
+// `observer`, when given, sees every byte of the file once, in order, right after it is written;
+// a TransferError it throws stops the download, which then fails with that description.
+using ByteObserver = std::function<void(std::string_view piece)>;
 bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
-                      const TransferTimeouts& timeouts, std::string* error = nullptr);
+                      const TransferTimeouts& timeouts, std::string* error = nullptr,
+                      const ByteObserver& observer = {});
 
 // Removes from the download folder `carpeta` the temporaries that interrupted downloads left
 // there (".NAME.part-XXXXXX"); nothing else of the folder is touched. Never throws; a file that

@@ -151,11 +151,8 @@ void RasterSurface::Line(float x1, float y1, float x2, float y2, caption::Color 
 _TTF_Font* RasterSurface::CurrentFont() {
   const caption::StdFont& f = *GetFont();
   const bool bold = f.Weight >= 600;
-  const double px_exact = std::round(f.Size * 96.0 / 72.0);
-  const int px = std::isfinite(px_exact)
-                     ? static_cast<int>(std::clamp(px_exact, 1.0, double{kMaxFontPixels}))
-                     : 1;
-  FontKey key{f.Name, f.Weight, px, bold, f.Italic, f.Underline, f.Strikethrough};
+  const double size = std::isfinite(f.Size) ? f.Size : 0.0;  // a NaN would break the cache's order
+  FontKey key{f.Name, f.Weight, size, bold, f.Italic, f.Underline, f.Strikethrough};
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second.get();
 
@@ -166,6 +163,8 @@ _TTF_Font* RasterSurface::CurrentFont() {
   } catch (const std::exception& e) {
     throw Error(ErrorCode::kInvalidPropertyValue, e.what());
   }
+  const double px_exact = std::round(size * 96.0 / 72.0 * resolved.size_scale);
+  const int px = static_cast<int>(std::clamp(px_exact, 1.0, double{kMaxFontPixels}));
   FontHandle font(TTF_OpenFontIndex(resolved.path.c_str(), px, resolved.index));
   if (!font) {
     throw Error(ErrorCode::kInvalidPropertyValue,
@@ -276,7 +275,8 @@ void RasterSurface::Refresh() {
   if (refresh_listener_) refresh_listener_();
 }
 
-void RasterSurface::ComposeOnto(caption::StdPicture& window, int32_t left, int32_t top) const {
+void RasterSurface::ComposeOnto(caption::StdPicture& window, int32_t left, int32_t top,
+                                int32_t shown_width) const {
   if (window.Pixels.size() !=
       static_cast<size_t>(window.Width) * static_cast<size_t>(window.Height)) {
     return;
@@ -291,7 +291,7 @@ void RasterSurface::ComposeOnto(caption::StdPicture& window, int32_t left, int32
   for (int32_t y = 0; y < height_px_; ++y) {
     const int64_t wy = int64_t{top} + y;
     if (wy < 0 || wy >= window.Height) continue;
-    for (int32_t x = 0; x < width_px_; ++x) {
+    for (int32_t x = 0; x < std::min(width_px_, shown_width); ++x) {
       const int64_t wx = int64_t{left} + x;
       if (wx < 0 || wx >= window.Width) continue;
       if (see_through) {

@@ -1,6 +1,6 @@
 // The real host surface of the Caption control: an RGBA pixel buffer drawn in software with SDL2
 // and SDL2_ttf, needing no display. 15 twips are one pixel; font sizes in points are converted at
-// 96 dots per inch; fonts are found by family name through fontconfig; glyphs are drawn without
+// 96 dots per inch (a stand-in face at its share of the size, see FontResolver); fonts are found by family name through fontconfig; glyphs are drawn without
 // antialiasing so that the see-through shape (every pixel still of BackColor) is exact; system
 // colours are the classic 3D palette. Not copyable.
 #pragma once
@@ -54,8 +54,10 @@ class RasterSurface : public caption::SurfaceBase {
   // Draws the surface onto `window` (pixels as in a picture) with its top-left pixel at
   // (left, top), the way a window shows the control: every pixel at BackStyle 1; at BackStyle 0
   // only the pixels whose MaskPicture pixel differs from MaskColor (none without a MaskPicture),
-  // so that elsewhere what lies behind the control stays visible. Parts outside `window` are cut.
-  void ComposeOnto(caption::StdPicture& window, int32_t left, int32_t top) const;
+  // so that elsewhere what lies behind the control stays visible. Parts outside `window` are cut,
+  // and so are the columns from `shown_width` on (a bar drawn to part of its width).
+  void ComposeOnto(caption::StdPicture& window, int32_t left, int32_t top,
+                   int32_t shown_width = kMaxSide) const;
 
   // Writes the surface as a PNG file; throws std::runtime_error on failure.
   void SavePng(const std::filesystem::path& path) const;
@@ -78,7 +80,7 @@ class RasterSurface : public caption::SurfaceBase {
     void operator()(_TTF_Font* f) const;
   };
   using FontHandle = std::unique_ptr<_TTF_Font, FontCloser>;
-  using FontKey = std::tuple<std::string, int16_t, int, bool, bool, bool, bool>;
+  using FontKey = std::tuple<std::string, int16_t, double, bool, bool, bool, bool>;
 
   // The opened face of the current Font, from the cache.
   _TTF_Font* CurrentFont();

@@ -4,11 +4,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/ClassicMsgBox.h"
+#include "platform/FontResolver.h"
 #include "platform/TerminalMsgBox.h"
 
 namespace platform {
@@ -33,6 +38,9 @@ SurfacePtr View(const caption::StdPicture& picture) {
 // complains on standard error when there is no Wayland session at all; that is no failure of
 // ours, so its words are not passed on.
 bool StartVideoOnDisplay() {
+  // SIGINT and SIGTERM end the program as they do in the terminal, instead of becoming a quit
+  // event that the window ignores.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
   std::fflush(stderr);
@@ -49,45 +57,125 @@ bool StartVideoOnDisplay() {
   return started;
 }
 
+// A window that closes itself.
+struct WindowDeleter {
+  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
+
+void Blit(SDL_Window* window, const caption::StdPicture& picture) {
+  SDL_Surface* target = SDL_GetWindowSurface(window);
+  SurfacePtr source = View(picture);
+  if (target == nullptr || !source) return;
+  SDL_BlitSurface(source.get(), nullptr, target, nullptr);
+  SDL_UpdateWindowSurface(window);
+}
+
+std::optional<ClassicMsgBox::Key> BoxKey(const SDL_KeyboardEvent& e) {
+  switch (e.keysym.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return ClassicMsgBox::Key::kReturn;
+    case SDLK_ESCAPE:
+      return ClassicMsgBox::Key::kEscape;
+    case SDLK_SPACE:
+      return ClassicMsgBox::Key::kSpace;
+    case SDLK_TAB:
+      return (e.keysym.mod & KMOD_SHIFT) != 0 ? ClassicMsgBox::Key::kPrevious : ClassicMsgBox::Key::kNext;
+    case SDLK_RIGHT:
+    case SDLK_DOWN:
+      return ClassicMsgBox::Key::kNext;
+    case SDLK_LEFT:
+    case SDLK_UP:
+      return ClassicMsgBox::Key::kPrevious;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Modal boxes drawn by the program itself (the window system's own boxes cannot show every
+// text whole in every locale, draw no icon and open anywhere), centred over the window.
 class SdlMsgBox final : public MsgBox {
  public:
-  explicit SdlMsgBox(SDL_Window* window) : window_(window), terminal_(stdout, stdin) {}
+  // `redraw_parent` presents the window's last frame again when it is uncovered.
+  SdlMsgBox(SDL_Window* window, std::function<void()> redraw_parent)
+      : window_(window), redraw_parent_(std::move(redraw_parent)), terminal_(stdout, stdin) {}
 
   int32_t Show(std::string_view text, std::string_view title, int32_t style) override {
-    const std::string t(text), c(title);
-    const bool yes_no = (style & 0x0F) == kMsgBoxYesNo;
-    const SDL_MessageBoxButtonData yes_no_buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kMsgBoxYes, "Sí"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kMsgBoxNo, "No"},
-    };
-    const SDL_MessageBoxButtonData ok_button[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kMsgBoxOk, "Aceptar"},
-    };
-    Uint32 flags = 0;
-    if ((style & 0x70) == kMsgBoxCritical) flags = SDL_MESSAGEBOX_ERROR;
-    if ((style & 0x70) == kMsgBoxInformation) flags = SDL_MESSAGEBOX_INFORMATION;
-    SDL_MessageBoxData data{};
-    data.flags = flags;
-    data.window = window_;
-    data.title = c.c_str();
-    data.message = t.c_str();
-    data.numbuttons = yes_no ? 2 : 1;
-    data.buttons = yes_no ? yes_no_buttons : ok_button;
-    // The box runs in a forked child on X11: text still buffered would be printed twice.
-    std::fflush(nullptr);
-    int pressed = 0;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-      // The window system cannot show a box (no fonts, no dialog support): ask in the terminal
-      // rather than answer for the player.
-      return terminal_.Show(text, title, style);
+    try {
+      if (std::optional<int32_t> answer = ShowBox(text, title, style)) return *answer;
+    } catch (const std::exception&) {
+      // No font to draw with: asked below.
     }
-    // A box closed without a button counts as its escape button.
-    if (pressed < 0) return yes_no ? kMsgBoxNo : kMsgBoxOk;
-    return pressed;
+    // The window system cannot show a box: ask in the terminal rather than answer for the player.
+    return terminal_.Show(text, title, style);
   }
 
  private:
+  std::optional<int32_t> ShowBox(std::string_view text, std::string_view title, int32_t style) {
+    if (!fonts_) fonts_ = std::make_shared<FontResolver>();
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    SDL_Rect screen{0, 0, 800, 600};
+    if (SDL_GetDisplayUsableBounds(display, &screen) != 0) SDL_GetDisplayBounds(display, &screen);
+    ClassicMsgBox box(text, style, screen.w, screen.h, fonts_);
+    int px = 0, py = 0, pw = 0, ph = 0;
+    SDL_GetWindowPosition(window_, &px, &py);
+    SDL_GetWindowSize(window_, &pw, &ph);
+    const int x = std::clamp(px + (pw - box.width()) / 2, screen.x, std::max(screen.x, screen.x + screen.w - box.width()));
+    const int y = std::clamp(py + (ph - box.height()) / 2, screen.y, std::max(screen.y, screen.y + screen.h - box.height()));
+    const std::string t(title);
+    WindowPtr w(SDL_CreateWindow(t.c_str(), x, y, box.width(), box.height(), SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR));
+    if (!w) return std::nullopt;
+    SDL_SetWindowModalFor(w.get(), window_);
+    SDL_ShowWindow(w.get());
+    SDL_RaiseWindow(w.get());
+    SDL_SetWindowInputFocus(w.get());
+    const Uint32 id = SDL_GetWindowID(w.get());
+    const Uint32 parent_id = SDL_GetWindowID(window_);
+    Blit(w.get(), *box.Draw());
+    for (;;) {
+      SDL_Event e;
+      if (SDL_WaitEvent(&e) == 0) return std::nullopt;
+      std::optional<int32_t> answer;
+      bool redraw = false;
+      switch (e.type) {
+        case SDL_KEYDOWN:
+          if (e.key.windowID != id) break;
+          if (std::optional<ClassicMsgBox::Key> key = BoxKey(e.key)) {
+            answer = box.OnKey(*key);
+            redraw = true;
+          }
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT) {
+            box.OnMouseDown(e.button.x, e.button.y);
+            redraw = true;
+          }
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT) {
+            answer = box.OnMouseUp(e.button.x, e.button.y);
+            redraw = true;
+          }
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.windowID == id && e.window.event == SDL_WINDOWEVENT_CLOSE) answer = box.EscapeAnswer();
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+            if (e.window.windowID == id) redraw = true;
+            if (e.window.windowID == parent_id) redraw_parent_();
+          }
+          break;
+        default:
+          break;
+      }
+      if (answer) return answer;
+      if (redraw) Blit(w.get(), *box.Draw());
+    }
+  }
+
   SDL_Window* window_;
+  std::function<void()> redraw_parent_;
+  std::shared_ptr<FontResolver> fonts_;
   TerminalMsgBox terminal_;
 };
 
@@ -104,13 +192,7 @@ struct SdlWindow::Impl {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  void Blit() {
-    SDL_Surface* target = SDL_GetWindowSurface(window);
-    SurfacePtr source = View(last);
-    if (target == nullptr || !source) return;
-    SDL_BlitSurface(source.get(), nullptr, target, nullptr);
-    SDL_UpdateWindowSurface(window);
-  }
+  void Blit() { platform::Blit(window, last); }
 };
 
 SdlWindow::SdlWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -119,6 +201,9 @@ SdlWindow::~SdlWindow() = default;
 std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, int height,
                                            const caption::StdPicture& icon) {
   if (!StartVideoOnDisplay()) return nullptr;
+  // The frame is drawn in software: a window surface through a GPU renderer would make SDL
+  // replace the window by an OpenGL one after it is shown, and load the GL libraries for nothing.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   auto impl = std::make_unique<Impl>();
   impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                   SDL_WINDOW_HIDDEN);
@@ -126,7 +211,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, 
     throw std::runtime_error(std::string("No se pudo abrir la ventana: ") + SDL_GetError());
   }
   if (SurfacePtr i = View(icon)) SDL_SetWindowIcon(impl->window, i.get());
-  impl->box = std::make_unique<SdlMsgBox>(impl->window);
+  impl->box = std::make_unique<SdlMsgBox>(impl->window, [raw = impl.get()] {
+    if (raw->shown) raw->Blit();
+  });
   return std::unique_ptr<SdlWindow>(new SdlWindow(std::move(impl)));
 }
 

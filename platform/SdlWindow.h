@@ -1,5 +1,5 @@
 // The updater's window on SDL2: a fixed-size window that shows a frame of pixels drawn by the
-// program, and the window system's modal message boxes over it. It handles no input: events are
+// program, and modal message boxes over it. It handles no input: events are
 // drained so that it is redrawn when uncovered, and every input and close request is ignored.
 #pragma once
 
@@ -31,8 +31,9 @@ class SdlWindow {
   // uncovered. Input and close requests are ignored.
   void DrainEvents();
 
-  // Modal message boxes over this window: buttons "Sí" / "No" (Return is Yes, Escape is No) or
-  // "Aceptar", the information or error icon where the style asks for it.
+  // Modal message boxes centred over this window, drawn by ClassicMsgBox: buttons "Sí" / "No"
+  // (Return is Yes, Escape is No) or "Aceptar", the information or error icon where the style asks
+  // for it, keys and mouse clicks. A box the window system cannot show is asked in the terminal.
   MsgBox& Box();
 
  private:

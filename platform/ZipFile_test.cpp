@@ -1,22 +1,20 @@
 #include "platform/ZipFile.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
-#include <random>
 #include <string>
-#include <vector>
 
-#include "platform/AtomicFile.h"
 #include "platform/MemoryFile.h"
-#include "platform/TempFolder.h"
-#include "platform/TestZip.h"
+#include "platform/TestZipBytes.h"
 
 namespace platform {
 namespace {
 
-using testzip::Item;
 using namespace std::string_literals;
+using testzip::Crc;
+using testzip::Deflated;
+using testzip::MakeZip;
+using testzip::Raw;
 
 std::string Read(const ZipFile& reader, const ZipFileEntry& entry) {
   std::string out;
@@ -24,122 +22,6 @@ std::string Read(const ZipFile& reader, const ZipFileEntry& entry) {
     out.append(reinterpret_cast<const char*>(piece.data()), piece.size());
     return true;
   }));
-  return out;
-}
-
-std::string Bytes(const std::filesystem::path& path) {
-  std::string bytes;
-  EXPECT_TRUE(ReadWholeFile(path, bytes));
-  return bytes;
-}
-
-// Zips as other tools write them.
-TEST(ZipFile, ReadsWhatLibarchiveWrites) {
-  TempFolder dir;
-  std::string big(300 * 1024, '\0');
-  std::mt19937 random(7);
-  for (char& c : big) c = static_cast<char>('a' + random() % 4);  // compressible, several blocks
-  const auto zip = dir.path() / "p.zip";
-  testzip::WriteZip(zip, {{"Graficos/", 'd', ""}, {"Graficos/a.txt", 'f', "hola"}, {"vacío.txt", 'f', ""},
-                          {"big.bin", 'f', big}, {"enlace", 'l', "a.txt"}, {"dev", 'c', ""},
-                          {"latin1-\xe9.txt", 'f', "x", 0644, false}});
-  MemoryFile file(Bytes(zip));
-  const ZipFile reader(file);
-  const auto& e = reader.entries();
-  ASSERT_EQ(e.size(), 7u);
-  EXPECT_EQ(e[0].name, "Graficos/");
-  EXPECT_EQ(e[0].kind, ZipEntryKind::Folder);
-  EXPECT_EQ(e[1].kind, ZipEntryKind::File);
-  EXPECT_EQ(e[1].unix_mode & 0777, 0644u);
-  EXPECT_EQ(Read(reader, e[1]), "hola");
-  EXPECT_EQ(e[1].mtime, 1'600'000'000);
-  EXPECT_EQ(e[2].name, "vacío.txt");
-  EXPECT_TRUE(e[2].utf8);
-  EXPECT_EQ(Read(reader, e[2]), "");
-  EXPECT_EQ(e[3].method, kZipDeflated);
-  EXPECT_LT(e[3].compressed_size, e[3].size);
-  EXPECT_EQ(Read(reader, e[3]), big);
-  EXPECT_EQ(e[4].kind, ZipEntryKind::SymbolicLink);
-  EXPECT_EQ(e[5].kind, ZipEntryKind::Special);
-  EXPECT_EQ(e[6].name, "latin1-\xe9.txt");
-  EXPECT_FALSE(e[6].utf8);
-}
-
-TEST(ZipFile, ASinkThatStopsEndsTheRead) {
-  TempFolder dir;
-  const auto zip = dir.path() / "p.zip";
-  testzip::WriteZip(zip, {{"a.txt", 'f', std::string(200 * 1024, 'x')}});
-  MemoryFile file(Bytes(zip));
-  const ZipFile reader(file);
-  int pieces = 0;
-  EXPECT_FALSE(reader.Read(reader.entries()[0], [&](std::span<const std::byte>) { return ++pieces < 1; }));
-  EXPECT_EQ(pieces, 1);
-}
-
-// A zip written field by field, so that each field can be made wrong.
-struct Raw {
-  std::string name = "a.txt";
-  std::string data = "hola";  // the stored bytes (already compressed for method 8)
-  uint16_t method = kZipStored;
-  uint16_t flags = 0;
-  uint64_t size = 4;
-  std::optional<uint32_t> crc;  // the stored bytes' CRC when not given
-};
-
-uint32_t Crc(const std::string& data) {
-  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-}
-
-void Put(std::string& out, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
-}
-
-// zip64: every size and offset in Zip64 records, as writers do for large packages.
-std::string MakeZip(const std::vector<Raw>& entries, bool zip64 = false) {
-  std::string out, directory;
-  for (const Raw& r : entries) {
-    const uint32_t crc = r.crc.value_or(Crc(r.data));
-    const uint64_t offset = out.size();
-    Put(out, 0x04034b50, 4);
-    Put(out, 20, 2), Put(out, r.flags, 2), Put(out, r.method, 2), Put(out, 0, 4), Put(out, crc, 4);
-    Put(out, r.data.size(), 4), Put(out, r.size, 4), Put(out, r.name.size(), 2), Put(out, 0, 2);
-    out += r.name + r.data;
-    std::string extra;
-    if (zip64) Put(extra, 1, 2), Put(extra, 24, 2), Put(extra, r.size, 8), Put(extra, r.data.size(), 8), Put(extra, offset, 8);
-    Put(directory, 0x02014b50, 4);
-    Put(directory, 20, 2), Put(directory, 20, 2), Put(directory, r.flags, 2), Put(directory, r.method, 2);
-    Put(directory, 0, 4), Put(directory, crc, 4);
-    Put(directory, zip64 ? 0xffffffff : r.data.size(), 4), Put(directory, zip64 ? 0xffffffff : r.size, 4);
-    Put(directory, r.name.size(), 2), Put(directory, extra.size(), 2), Put(directory, 0, 2);
-    Put(directory, 0, 2), Put(directory, 0, 2), Put(directory, 0, 4), Put(directory, zip64 ? 0xffffffff : offset, 4);
-    directory += r.name + extra;
-  }
-  const uint64_t start = out.size();
-  out += directory;
-  if (zip64) {
-    const uint64_t end64 = out.size();
-    Put(out, 0x06064b50, 4), Put(out, 44, 8), Put(out, 45, 2), Put(out, 45, 2), Put(out, 0, 4), Put(out, 0, 4);
-    Put(out, entries.size(), 8), Put(out, entries.size(), 8), Put(out, directory.size(), 8), Put(out, start, 8);
-    Put(out, 0x07064b50, 4), Put(out, 0, 4), Put(out, end64, 8), Put(out, 1, 4);
-  }
-  Put(out, 0x06054b50, 4), Put(out, 0, 2), Put(out, 0, 2);
-  Put(out, zip64 ? 0xffff : entries.size(), 2), Put(out, zip64 ? 0xffff : entries.size(), 2);
-  Put(out, zip64 ? 0xffffffff : directory.size(), 4), Put(out, zip64 ? 0xffffffff : start, 4);
-  Put(out, 0, 2);
-  return out;
-}
-
-std::string Deflated(const std::string& data) {
-  z_stream s{};
-  deflateInit2(&s, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&s, static_cast<uLong>(data.size())), '\0');
-  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  s.avail_in = static_cast<uInt>(data.size());
-  s.next_out = reinterpret_cast<Bytef*>(out.data());
-  s.avail_out = static_cast<uInt>(out.size());
-  deflate(&s, Z_FINISH);
-  out.resize(s.total_out);
-  deflateEnd(&s);
   return out;
 }
 

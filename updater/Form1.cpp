@@ -2,89 +2,36 @@
 
 #include <cstddef>
 #include <span>
-#include <stdexcept>
 
-#include "caption/PropertyBag.h"
-#include "caption/Units.h"
-#include "caption/Utf.h"
 #include "platform/PictureFile.h"
 #include "updater/Form1Controls.h"
 
-extern const std::span<const std::byte> kBackgroundJpg;
 extern const std::span<const std::byte> kIcon32Png;
 
 namespace updater {
-namespace {
-
-constexpr int kTwipsPorPixel = 15;
-
-// porcentaje lies over the middle of barra and must show on it, so barra is drawn first.
-constexpr std::string_view kOrdenDeDibujo[] = {"barra", "velocidad", "estado", "porcentaje"};
-
-int32_t Twips(const caption::PropertyBag& bag, std::string_view key) {
-  return caption::AsLong(bag.ReadProperty(key, int64_t{0}), key);
-}
-
-}  // namespace
 
 std::unique_ptr<Form1> Form1::Load() {
   caption::PicturePtr icon = platform::LoadPicture(kIcon32Png, "icon32.png");
   std::unique_ptr<platform::SdlWindow> window = platform::SdlWindow::Open("Brisvel", kAnchoForm1, kAltoForm1, *icon);
   if (!window) return nullptr;
-
   std::unique_ptr<Form1> form(new Form1());
   form->window_ = std::move(window);
-  form->background_ = platform::LoadPicture(kBackgroundJpg, "background.jpg");
-  int32_t hwnd = 1;
-  for (caption::StoredControl& stored : ControlesForm1()) {
-    Display d;
-    d.name = stored.name;
-    d.left_px = Twips(stored.bag, "left") / kTwipsPorPixel;
-    d.top_px = Twips(stored.bag, "top") / kTwipsPorPixel;
-    const float width = caption::HimetricToTwips(Twips(stored.bag, "_extentx"));
-    const float height = caption::HimetricToTwips(Twips(stored.bag, "_extenty"));
-    d.surface = std::make_unique<platform::RasterSurface>(width, height, hwnd++);
-    d.control = std::make_unique<caption::Caption>(*d.surface);
-    d.control->UserControl_ReadProperties(stored.bag);
-    d.control->UserControl_Show();
-    form->displays_.push_back(std::move(d));
-  }
+  form->frame_ = std::make_unique<Form1Frame>();
   return form;
 }
 
-Form1::Display& Form1::Named(std::string_view name) {
-  for (Display& d : displays_) {
-    if (d.name == name) return d;
-  }
-  throw std::logic_error("Form1 has no display " + std::string(name));
-}
-
-void Form1::Show() {
-  for (Display& d : displays_) d.control->Refresh();
-  Present();
-}
+void Form1::Show() { Present(); }
 
 void Form1::SetCaption(std::string_view New_Caption) {
-  Named("estado").control->LetCaption(caption::ToUtf16(New_Caption));
+  frame_->SetCaption(New_Caption);
   Present();
 }
 
-void Form1::Present() {
-  // The artwork is drawn unscaled from the top-left corner and overhangs the client area.
-  frame_.Width = kAnchoForm1;
-  frame_.Height = kAltoForm1;
-  frame_.Pixels.assign(static_cast<size_t>(kAnchoForm1) * kAltoForm1, 0xFF000000u);
-  for (int y = 0; y < kAltoForm1 && y < background_->Height; ++y) {
-    for (int x = 0; x < kAnchoForm1 && x < background_->Width; ++x) {
-      frame_.Pixels[static_cast<size_t>(y) * kAnchoForm1 + static_cast<size_t>(x)] =
-          background_->Pixels[static_cast<size_t>(y) * static_cast<size_t>(background_->Width) + static_cast<size_t>(x)];
-    }
-  }
-  for (std::string_view name : kOrdenDeDibujo) {
-    Display& d = Named(name);
-    d.surface->ComposeOnto(frame_, d.left_px, d.top_px);
-  }
-  window_->Present(frame_);
+void Form1::SetProgress(int32_t percent, int64_t kilobytes_per_second) {
+  frame_->SetProgress(percent, kilobytes_per_second);
+  Present();
 }
+
+void Form1::Present() { window_->Present(frame_->Compose()); }
 
 }  // namespace updater

@@ -155,6 +155,7 @@ TEST(Form1, TheRealWindowShowsTheRunAndAsksWithABox) {
   http.Start();
 
   std::filesystem::copy_file(UPDATER_PROGRAMA, prog.path() / "Updater");
+  std::filesystem::copy_file(UPDATER_MODULO_VENTANA, prog.path() / std::filesystem::path(UPDATER_MODULO_VENTANA).filename());
   prueba::Escribir(prog.path() / "Configs.ini", "[INIT]\r\nversion=1\r\n");
   prueba::Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=127.0.0.1:" + std::to_string(http.port()) + "\r\n");
   std::filesystem::create_directory(prog.path() / "TMP");

@@ -66,16 +66,25 @@ int16_t LeerListaActualizaciones(const std::string& T, EstadoActualizacion& esta
   return estado.CantidadActualizaciones;
 }
 
-int16_t BuscarActualizaciones(platform::Inet& Inet1, const std::string& url, EstadoActualizacion& estado) {
-  std::string T;
+std::string ObtenerListaActualizaciones(platform::Inet& Inet1, const std::string& url) {
   try {
     Inet1.SetURL(url);
-    T = Inet1.OpenURL();
+    return Inet1.OpenURL();
   } catch (const platform::TransferError& e) {
     throw ErrorActualizacion("No se pudo obtener la lista de actualizaciones de " + url + ": " +
                              e.what() + ".");
   }
-  return LeerListaActualizaciones(T, estado);
+}
+
+int16_t BuscarActualizaciones(platform::Inet& Inet1, const std::string& url, EstadoActualizacion& estado) {
+  return LeerListaActualizaciones(ObtenerListaActualizaciones(Inet1, url), estado);
+}
+
+std::vector<std::string> URLsDeLaLista(const std::string& T) {
+  const std::vector<std::string_view> f = Campos(T);
+  std::vector<std::string> urls;
+  for (size_t i = 1; i < f.size(); i += 2) urls.emplace_back(f[i]);
+  return urls;
 }
 
 }  // namespace updater

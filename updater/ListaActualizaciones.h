@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Inet.h"
 #include "updater/EstadoActualizacion.h"
@@ -21,5 +22,11 @@ int16_t BuscarActualizaciones(platform::Inet& Inet1, const std::string& url, Est
 
 // The parse of an already fetched list T, with the same effects and failures as above.
 int16_t LeerListaActualizaciones(const std::string& T, EstadoActualizacion& estado);
+
+// The fetch of BuscarActualizaciones alone: the list's whole body. Throws ErrorActualizacion.
+std::string ObtenerListaActualizaciones(platform::Inet& Inet1, const std::string& url);
+
+// Every URL field of the list T (the field after each version), newer or not, in list order.
+std::vector<std::string> URLsDeLaLista(const std::string& T);
 
 }  // namespace updater

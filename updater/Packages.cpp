@@ -1,13 +1,18 @@
 #include "updater/Packages.h"
 
 #include <exception>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/CaseInsensitivePath.h"
+#include "platform/Crypto.h"
 #include "platform/ErrnoText.h"
 #include "platform/ModDownload.h"
 #include "platform/ModUnZip.h"
+#include "updater/release/ComprobacionFirma.h"
 #include "updater/ErrorActualizacion.h"
+#include "updater/ProgresoDescargas.h"
 #include "updater/archive/Parcheo.h"
 
 namespace updater {
@@ -20,20 +25,82 @@ std::filesystem::path CarpetaDescargas(const std::filesystem::path& carpetaProgr
   return platform::ResolveIgnoringCase(carpetaPrograma, "TMP");
 }
 
+namespace {
+
+// The bytes of every package that will be downloaded: from the signed lines, else as the server
+// gives their lengths (nothing when it does not give them all).
+std::optional<uint64_t> LongitudTotal(const EstadoActualizacion& run, const platform::TransferTimeouts& timeouts,
+                                      std::span<const release::PaqueteFirmado> firmados) {
+  platform::TransferOptions options;
+  options.timeouts = timeouts;
+  uint64_t total = 0;
+  for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
+    const Actualizacion& a = run.Actualizaciones(i);
+    if (!EsNombrePlano(a.Archivo)) continue;
+    std::optional<uint64_t> length = firmados.empty() ? platform::HttpContentLength(a.URL, options)
+                                                      : firmados[static_cast<size_t>(i - 1)].longitud;
+    if (!length) return std::nullopt;
+    total += *length;
+  }
+  return total;
+}
+
+// Downloads one package, telling `recibidos` the bytes written so far; with its signed line,
+// checks the bytes as they are written and removes a file that differs. Returns false with the
+// reason in `error`.
+bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, const platform::TransferTimeouts& timeouts,
+               const release::PaqueteFirmado* firmado, std::string& error,
+               const std::function<void(uint64_t)>& recibidos) {
+  platform::Sha256 hash;
+  uint64_t longitud = 0;
+  const auto observar = [&](std::string_view piece) {
+    longitud += piece.size();
+    if (firmado != nullptr) {
+      // Stopped at once: a server cannot fill the disk with bytes nobody signed.
+      if (longitud > firmado->longitud) {
+        throw platform::TransferError("no coincide con su firma: tiene más de " + std::to_string(firmado->longitud) +
+                                      " bytes");
+      }
+      hash.Update(piece);
+    }
+    if (recibidos) recibidos(longitud);
+  };
+  if (!platform::DescargarArchivo(a.URL, destino, timeouts, &error, observar)) return false;
+  if (firmado == nullptr) return true;
+  const std::string diferencia = release::DiferenciaPaquete(*firmado, longitud, hash.Final());
+  if (diferencia.empty()) return true;
+  std::error_code ec;
+  std::filesystem::remove(destino, ec);
+  error = "no coincide con su firma: " + diferencia;
+  return false;
+}
+
+}  // namespace
+
 void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
-                              const platform::TransferTimeouts& timeouts, StatusDisplay& estado) {
+                              const platform::TransferTimeouts& timeouts, StatusDisplay& estado,
+                              std::span<const release::PaqueteFirmado> firmados, ProgressDisplay* progreso) {
   const std::filesystem::path tmp = CarpetaDescargas(carpetaPrograma);
+  std::optional<ProgresoDescargas> progress;
+  if (progreso != nullptr) {
+    progress.emplace(*progreso, LongitudTotal(run, timeouts, firmados), run.CantidadActualizaciones);
+  }
+  std::function<void(uint64_t)> recibidos;
+  if (progress) recibidos = [&progress](uint64_t bytes) { progress->Recibidos(bytes); };
   std::string fallidas;
   for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
     estado.SetCaption("Descargando " + std::to_string(i) + " de " + std::to_string(run.CantidadActualizaciones) +
                       " actualizaciones");
     const Actualizacion& a = run.Actualizaciones(i);
     if (!EsNombrePlano(a.Archivo)) continue;
+    if (progress) progress->Empieza(i);
     std::string error;
-    if (!platform::DescargarArchivo(a.URL, tmp / a.Archivo, timeouts, &error)) {
+    const release::PaqueteFirmado* firmado = firmados.empty() ? nullptr : &firmados[static_cast<size_t>(i - 1)];
+    if (!Descargar(a, tmp / a.Archivo, timeouts, firmado, error, recibidos)) {
       fallidas += (fallidas.empty() ? "" : "; ") + a.URL + " (" + error + ")";
     }
   }
+  if (progress && fallidas.empty()) progress->Termina();
   if (!fallidas.empty()) {
     throw ErrorActualizacion("No se pudieron descargar las actualizaciones: " + fallidas +
                              ". No se instaló nada; se volverá a intentar en el próximo inicio.");

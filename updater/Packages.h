@@ -4,12 +4,14 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 #include "platform/HttpTransfer.h"
 #include "platform/MsgBox.h"
 #include "updater/EstadoActualizacion.h"
 #include "updater/StatusDisplay.h"
+#include "updater/release/Manifiesto.h"
 
 namespace updater {
 
@@ -22,10 +24,17 @@ std::filesystem::path CarpetaDescargas(const std::filesystem::path& carpetaProgr
 
 // Downloads entries 1 ... run.CantidadActualizaciones into the download folder, showing
 // "Descargando i de n actualizaciones" in `estado` before each.
+// With `firmados` (the signed line of entry i at i - 1), each package's length and SHA-256 are
+// checked as it streams in; one that differs is removed and counts as a failed download.
+// With `progreso`, the progress is shown while the packages download (their lengths from the
+// signed lines, else asked of the server first), 100 % once all arrived.
 // Throws ErrorActualizacion naming every package whose download failed, once all were tried, so
 // that nothing is installed from an incomplete set.
+// REQUIRES: firmados empty or holding run.CantidadActualizaciones lines.
 void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
-                              const platform::TransferTimeouts& timeouts, StatusDisplay& estado);
+                              const platform::TransferTimeouts& timeouts, StatusDisplay& estado,
+                              std::span<const release::PaqueteFirmado> firmados = {},
+                              ProgressDisplay* progreso = nullptr);
 
 // Installs entries 1 ... run.CantidadActualizaciones in order, each by the last three characters
 // of its Archivo (upper-cased): BMP, MAP and JPG are patched into their archive as the resource

@@ -1,7 +1,9 @@
 #include "updater/UpdateRun.h"
 
 #include <exception>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/CaseInsensitivePath.h"
 #include "platform/FolderLock.h"
@@ -13,6 +15,8 @@
 #include "updater/ListaActualizaciones.h"
 #include "updater/Packages.h"
 #include "updater/archive/Parcheo.h"
+#include "updater/release/ComprobacionFirma.h"
+#include "updater/release/ListaFirmada.h"
 
 namespace updater {
 namespace {
@@ -28,10 +32,22 @@ void Actualizar(EstadoActualizacion& run, const Form1Run& v) {
   RecuperarArchivos(v.carpetaPrograma);
   LimpiarTemporales(v.carpetaPrograma);
   LeerVersion(v.carpetaPrograma, run);
-  int16_t n = BuscarActualizaciones(v.Inet1, UrlListaActualizaciones(v.settings), run);
+  const std::vector<platform::Ed25519PublicKey> claves = release::LeerClavesPublicas(v.settings.PublicKey);
+  const std::string urlLista = UrlListaActualizaciones(v.settings);
+  const std::string lista = ObtenerListaActualizaciones(v.Inet1, urlLista);
+  std::optional<release::Manifiesto> manifiesto;
+  // Every check of a signed list comes before its parse and before anything is downloaded.
+  if (!claves.empty()) manifiesto = release::ObtenerManifiesto(v.Inet1, urlLista, lista, claves, v.Ahora());
+  int16_t n = LeerListaActualizaciones(lista, run);
+  std::vector<release::PaqueteFirmado> firmados;
+  if (manifiesto) {
+    std::vector<std::string> urls;
+    for (int i = 1; i <= n; ++i) urls.push_back(run.Actualizaciones(i).URL);
+    firmados = release::PaquetesFirmados(*manifiesto, urls);
+  }
   if (n > 0) {
     v.estado.SetCaption("Descargando actualizaciones");
-    DescargarActualizaciones(run, v.carpetaPrograma, v.settings.Timeouts, v.estado);
+    DescargarActualizaciones(run, v.carpetaPrograma, v.settings.Timeouts, v.estado, firmados, v.progreso);
     v.estado.SetCaption("Instalando actualizaciones");
     InstalarActualizaciones(run, v.carpetaPrograma, v.box);
     GuardarVersion(v.carpetaPrograma, run);

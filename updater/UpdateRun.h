@@ -2,13 +2,16 @@
 // to the end of the program.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "platform/Inet.h"
 #include "platform/MsgBox.h"
 #include "updater/EstadoActualizacion.h"
 #include "updater/StatusDisplay.h"
 #include "updater/UpdaterSettings.h"
+#include "updater/release/FechaUtc.h"
 
 namespace updater {
 
@@ -19,6 +22,10 @@ struct Form1Run {
   platform::Inet& Inet1;
   StatusDisplay& estado;
   platform::MsgBox& box;
+  // The local clock (seconds since the epoch) that a signed list's expiry is judged by.
+  std::function<int64_t()> Ahora = release::AhoraUtc;
+  // porcentaje, barra and velocidad during the downloads; null where nobody watches them.
+  ProgressDisplay* progreso = nullptr;
 };
 
 // The title of the run's own message boxes.

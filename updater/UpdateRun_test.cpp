@@ -14,6 +14,8 @@
 #include "platform/TestHttpServer.h"
 #include "platform/TestZip.h"
 #include "updater/archive/ArchivoDePrueba.h"
+#include "updater/release/Codificacion.h"
+#include "updater/release/Manifiesto.h"
 
 namespace updater {
 namespace {
@@ -54,10 +56,11 @@ class UpdateRunTest : public ::testing::Test {
     settings.Host = "127.0.0.1:" + std::to_string(http.port());
     settings.WebSite = "www.valdoria.example";
     settings.Timeouts = {5, 5};
+    settings.PublicKey = publicKey;
     auto inet = platform::NewInet(settings.Timeouts);
     EstadoActualizacion run;
     Form_Load(run);
-    return Form_Activate(run, {dir.path(), settings, *inet, estado, *box});
+    return Form_Activate(run, {dir.path(), settings, *inet, estado, *box, ahora});
   }
 
   std::string Url(const std::string& name) const { return http.Url("/" + name); }
@@ -76,6 +79,8 @@ class UpdateRunTest : public ::testing::Test {
   RecordingStatusDisplay estado;
   std::unique_ptr<platform::ScriptedMsgBox> box;
   std::unique_ptr<platform::FolderLock> lock;  // another updater's, when a test holds one
+  std::string publicKey;
+  std::function<int64_t()> ahora = release::AhoraUtc;
 };
 
 TEST_F(UpdateRunTest, NoNewerEntrySaysSoAndTouchesNothing) {
@@ -128,6 +133,29 @@ TEST_F(UpdateRunTest, YesStartsTheGameFromTheProgramFolder) {
     std::this_thread::sleep_for(10ms);
   }
   EXPECT_EQ(Leer(started), std::filesystem::canonical(dir.path()).string() + "\n");
+}
+
+TEST_F(UpdateRunTest, ASignedListExpiresByTheLocalClockBeforeAnythingIsDownloaded) {
+  const platform::Ed25519KeyPair k = platform::GenerateEd25519();
+  publicKey = release::Base64(k.publicKey);
+  files["updater.txt"] = "2#" + Url("7.MAP");
+  files["7.MAP"] = "MAP";
+  constexpr int64_t kCaduca = 1797623420;
+  files["updater.txt.sig"] = release::FirmarManifiesto(k.privateKey, platform::Sha256Of(files["updater.txt"]), kCaduca,
+                                                       std::vector<release::PaqueteFirmado>{
+                                                           {platform::Sha256Of("MAP"), 3, Url("7.MAP")}});
+  ahora = [] { return kCaduca + 1; };
+  EXPECT_EQ(Run(), 1);
+  EXPECT_TRUE(estado.captions.empty());
+  ASSERT_EQ(box->shown().size(), 1u);
+  EXPECT_EQ(box->shown()[0].text, "La firma de la lista de actualizaciones caducó el 2026-12-18T19:50:20Z (UTC): el "
+                                  "servidor debe publicar una firma nueva. No se instala nada.");
+  EXPECT_EQ(Leer(dir.path() / "Configs.ini"), kConfigs);
+
+  ahora = [] { return kCaduca; };
+  EXPECT_EQ(Run({platform::kMsgBoxNo}), 0);
+  EXPECT_NE(Leer(dir.path() / "Configs.ini").find("version= 2\r\n"), std::string::npos);
+  EXPECT_TRUE(TmpIsEmpty());
 }
 
 TEST_F(UpdateRunTest, AFailedPatchIsReportedAndTheRunGoesOn) {

@@ -20,24 +20,30 @@ struct Salida {
   std::string out;
 };
 
-// Starts `program` with `input` on its standard input and `env` ("NAME=value") as its whole
-// environment; waits for it and returns its exit status and standard output.
+// Starts `program` with the arguments `args`, `input` on its standard input and `env`
+// ("NAME=value") as its whole environment; waits for it and returns its exit status and standard
+// output (with its standard error too when `conErrores`).
 inline Salida Ejecutar(const std::filesystem::path& program, const std::string& input,
-                       const std::vector<std::string>& env) {
+                       const std::vector<std::string>& env, const std::vector<std::string>& args = {},
+                       bool conErrores = false) {
   int in[2], out[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  if (conErrores) posix_spawn_file_actions_adddup2(&actions, out[1], 2);
   std::string path = program.string();
   std::vector<std::string> vars = env;
   std::vector<char*> envp;
   for (std::string& v : vars) envp.push_back(v.data());
   envp.push_back(nullptr);
-  char* argv[] = {path.data(), nullptr};
+  std::vector<std::string> argumentos = args;
+  std::vector<char*> argv = {path.data()};
+  for (std::string& a : argumentos) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+  int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(in[0]);
   ::close(out[1]);

@@ -27,6 +27,7 @@ UpdaterSettings LeerUpdaterSettings(const std::filesystem::path& carpetaPrograma
   s.WebSite = OrDefault(LeerIni(file, "Updater", "WebSite"), UPDATER_DEFAULT_WEBSITE);
   s.Timeouts.ConnectTimeout = Seconds(LeerIni(file, "Updater", "ConnectTimeout"), UPDATER_DEFAULT_CONNECT_TIMEOUT);
   s.Timeouts.StallTimeout = Seconds(LeerIni(file, "Updater", "StallTimeout"), UPDATER_DEFAULT_STALL_TIMEOUT);
+  s.PublicKey = LeerIni(file, "Updater", "PublicKey");
   return s;
 }
 

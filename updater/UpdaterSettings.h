@@ -15,6 +15,9 @@ struct UpdaterSettings {
   // Address of the game's official web site, shown when no update is available.
   std::string WebSite;
   platform::TransferTimeouts Timeouts;
+  // Base64 Ed25519 keys, comma-separated, of which one must have signed the list's manifest;
+  // empty: the list and its packages are taken unsigned.
+  std::string PublicKey;
 };
 
 // Reads Updater.ini in `carpetaPrograma`. A time-out that is not a whole number of seconds from

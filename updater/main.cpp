@@ -1,30 +1,28 @@
 // Updater: brings the Valdoria installation in its own folder up to date, once per start.
-// With a display it runs in its window; without one, in the terminal (status texts and message
-// boxes on standard output, answers from standard input). Exit status 0 when the run reached its
-// end, 1 when a failure stopped it.
+// With a display it runs in its window; without one, or when UPDATER_TERMINAL is 1, in the
+// terminal (status texts and message boxes on standard output, answers from standard input).
+// Exit status 0 when the run reached its end, 1 when a failure stopped it.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 
 #include "platform/Inet.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Terminal.h"
 #include "platform/TerminalMsgBox.h"
-#include "updater/Form1.h"
 #include "updater/Form1Controls.h"
-#include "updater/StatusDisplay.h"
+#include "updater/TerminalDisplay.h"
 #include "updater/UpdateRun.h"
+#include "updater/Ventana.h"
 
 namespace {
 
-// The status display in the terminal: one line per text.
-class TerminalStatusDisplay final : public updater::StatusDisplay {
- public:
-  void SetCaption(std::string_view New_Caption) override {
-    std::fwrite(New_Caption.data(), 1, New_Caption.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-  }
-};
+bool TerminalForzado() {
+  const char* value = std::getenv("UPDATER_TERMINAL");
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
 
 int Run() {
   const std::filesystem::path carpeta = platform::ProgramFolder();
@@ -39,26 +37,32 @@ int Run() {
   std::unique_ptr<platform::Inet> Inet1 = platform::NewInet(settings.Timeouts);
   updater::EstadoActualizacion run;
 
-  std::unique_ptr<updater::Form1> form;
-  try {
-    form = updater::Form1::Load();
-  } catch (const std::exception& e) {
-    // The update matters more than its window: it runs in the terminal instead.
-    std::fprintf(stderr, "Updater: no se pudo abrir la ventana (%s); se sigue en la terminal.\n", e.what());
+  std::unique_ptr<updater::Ventana> form;
+  if (!TerminalForzado()) {
+    try {
+      form = updater::AbrirVentana();
+    } catch (const std::exception& e) {
+      // The update matters more than its window: it runs in the terminal instead.
+      std::fprintf(stderr, "Updater: no se pudo abrir la ventana (%s); se sigue en la terminal.\n", e.what());
+    }
   }
   if (form) {
     updater::Form_Load(run);
     form->Show();
     if (!fallo.empty()) return updater::MostrarFallo(form->Box(), fallo);
-    return updater::Form_Activate(run, {carpeta, settings, *Inet1, *form, form->Box()});
+    return updater::Form_Activate(run, {.carpetaPrograma = carpeta, .settings = settings, .Inet1 = *Inet1,
+                                        .estado = *form, .box = form->Box(), .progreso = form.get()});
   }
 
-  TerminalStatusDisplay estado;
+  updater::TerminalDisplay estado(stdout);
   platform::TerminalMsgBox box(stdout, stdin);
   estado.SetCaption(updater::TextoInicialEstado());
   updater::Form_Load(run);
   if (!fallo.empty()) return updater::MostrarFallo(box, fallo);
-  return updater::Form_Activate(run, {carpeta, settings, *Inet1, estado, box});
+  // The progress line is for a person watching; a log or a pipe gets the status lines only.
+  updater::ProgressDisplay* progreso = platform::IsTerminal(stdout) ? &estado : nullptr;
+  return updater::Form_Activate(run, {.carpetaPrograma = carpeta, .settings = settings, .Inet1 = *Inet1, .estado = estado,
+                                      .box = box, .progreso = progreso});
 }
 
 }  // namespace

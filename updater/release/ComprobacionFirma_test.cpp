@@ -1,0 +1,97 @@
+#include "updater/release/ComprobacionFirma.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "updater/ErrorActualizacion.h"
+#include "updater/release/Codificacion.h"
+#include "updater/release/FechaUtc.h"
+
+namespace updater::release {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr int64_t kAhora = 1797623420;  // 2026-12-18T19:50:20Z
+const std::string kLista = "4#http://h/p/7.map#5#http://h/p/extras.zip";
+
+class ComprobacionFirmaTest : public ::testing::Test {
+ protected:
+  std::string Firmar(const platform::Ed25519PrivateKey& clave, std::string_view lista = kLista,
+                     int64_t caduca = kAhora + 86400) {
+    return FirmarManifiesto(clave, platform::Sha256Of(lista), caduca, paquetes);
+  }
+
+  // The message of the check's failure, "" when it passes.
+  std::string Falla(const std::string& manifiesto, std::vector<platform::Ed25519PublicKey> claves,
+                    std::string_view lista = kLista, int64_t ahora = kAhora) {
+    try {
+      ComprobarManifiesto(manifiesto, lista, claves, ahora);
+      return "";
+    } catch (const ErrorActualizacion& e) {
+      return e.what();
+    }
+  }
+
+  platform::Ed25519KeyPair a = platform::GenerateEd25519(), b = platform::GenerateEd25519();
+  std::vector<PaqueteFirmado> paquetes = {{platform::Sha256Of("MAPA"), 4, "http://h/p/7.map"},
+                                          {platform::Sha256Of("zip"), 3, "http://h/p/extras.zip"}};
+};
+
+TEST_F(ComprobacionFirmaTest, AcceptsASignatureOfAnyListedKey) {
+  const Manifiesto m = ComprobarManifiesto(Firmar(b.privateKey), kLista, std::vector{a.publicKey, b.publicKey}, kAhora);
+  EXPECT_EQ(m.paquetes.size(), 2u);
+  EXPECT_EQ(Falla(Firmar(a.privateKey), {a.publicKey}), "");
+  // The last second of its validity still counts.
+  EXPECT_EQ(Falla(Firmar(a.privateKey, kLista, kAhora), {a.publicKey}), "");
+}
+
+TEST_F(ComprobacionFirmaTest, RefusesEachBrokenPromise) {
+  EXPECT_THAT(Falla("<html>404</html>", {a.publicKey}), HasSubstr("no es válida (línea 1"));
+  EXPECT_THAT(Falla(Firmar(b.privateKey), {a.publicKey}), HasSubstr("no está firmada por ninguna"));
+  EXPECT_THAT(Falla(Firmar(a.privateKey), {a.publicKey}, kLista + "#6#http://h/p/x.zip"), HasSubstr("modificada"));
+  EXPECT_THAT(Falla(Firmar(a.privateKey, kLista, kAhora - 1), {a.publicKey}),
+              HasSubstr("caducó el 2026-12-18T19:50:19Z (UTC)"));
+  // One changed byte of the signed part (a package's length) breaks the signature.
+  std::string m = Firmar(a.privateKey);
+  m.replace(m.find(" 4 "), 3, " 5 ");
+  EXPECT_THAT(Falla(m, {a.publicKey}), HasSubstr("no está firmada"));
+  // An expired manifest from another key says it is unsigned, not expired: nothing of an unsigned
+  // text is believed.
+  EXPECT_THAT(Falla(Firmar(b.privateKey, kLista, kAhora - 1), {a.publicKey}), HasSubstr("no está firmada"));
+}
+
+TEST_F(ComprobacionFirmaTest, EveryEntryNeedsItsPackageLine) {
+  const Manifiesto m = ComprobarManifiesto(Firmar(a.privateKey), kLista, std::vector{a.publicKey}, kAhora);
+  const std::vector<std::string> urls = {"http://h/p/extras.zip", "http://h/p/7.map", "http://h/p/extras.zip"};
+  const std::vector<PaqueteFirmado> p = PaquetesFirmados(m, urls);
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[1].longitud, 4u);
+  EXPECT_EQ(p[2].URL, "http://h/p/extras.zip");
+  const std::vector<std::string> otra = {"http://h/p/7.map", "http://h/p/7.MAP"};
+  EXPECT_THROW(
+      try { PaquetesFirmados(m, otra); } catch (const ErrorActualizacion& e) {
+        EXPECT_THAT(e.what(), HasSubstr("La actualización http://h/p/7.MAP no figura en la firma"));
+        throw;
+      },
+      ErrorActualizacion);
+  EXPECT_EQ(DiferenciaPaquete(p[1], 4, platform::Sha256Of("MAPA")), "");
+  EXPECT_EQ(DiferenciaPaquete(p[1], 5, platform::Sha256Of("MAPA")), "tiene 5 bytes en lugar de 4");
+  EXPECT_EQ(DiferenciaPaquete(p[1], 4, platform::Sha256Of("MAPB")), "su SHA-256 es otro");
+}
+
+TEST(ClavesPublicasTest, ReadsOneOrMoreKeys) {
+  const std::string k1 = Base64(std::vector<uint8_t>(32, 1)), k2 = Base64(std::vector<uint8_t>(32, 2));
+  EXPECT_TRUE(LeerClavesPublicas("").empty());
+  EXPECT_TRUE(LeerClavesPublicas("  ").empty());
+  EXPECT_EQ(LeerClavesPublicas(k1).size(), 1u);
+  const auto dos = LeerClavesPublicas(" " + k1 + " ,\t" + k2 + " ");
+  ASSERT_EQ(dos.size(), 2u);
+  EXPECT_EQ(dos[1][0], 2);
+  for (const std::string& malo : {k1 + ",", "," + k1, k1 + ";" + k2, Base64(std::vector<uint8_t>(31, 1)), k1 + "x"}) {
+    EXPECT_THROW(LeerClavesPublicas(malo), ErrorActualizacion) << malo;
+  }
+}
+
+}  // namespace
+}  // namespace updater::release

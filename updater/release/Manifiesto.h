@@ -1,0 +1,57 @@
+// The signed manifest served beside the update list as updater.txt.sig: UTF-8, LF line endings,
+//   valdoria-firma 1
+//   lista <SHA-256 of the list's exact bytes, lowercase hex>
+//   caduca <UTC time, YYYY-MM-DDTHH:MM:SSZ>
+//   paquete <SHA-256 hex> <length in bytes> <URL exactly as in the list>   (any number of these)
+//   firma <base64 of the Ed25519 signature of every byte above this line, its last LF included>
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Crypto.h"
+
+namespace updater::release {
+
+inline constexpr std::string_view kCabeceraManifiesto = "valdoria-firma 1";
+
+struct PaqueteFirmado {
+  platform::Sha256Digest sha256{};
+  uint64_t longitud = 0;
+  std::string URL;
+};
+
+struct Manifiesto {
+  platform::Sha256Digest lista{};
+  // Seconds since the epoch after which the manifest is no longer accepted.
+  int64_t caduca = 0;
+  std::vector<PaqueteFirmado> paquetes;
+  platform::Ed25519Signature firma{};
+  // How many bytes from the start of the text the signature covers.
+  size_t firmado = 0;
+
+  // The package line of `URL`, compared byte for byte; nullptr when there is none.
+  const PaqueteFirmado* Paquete(std::string_view URL) const;
+};
+
+// Reads a manifest. The firma line is the last; its final LF may be missing. A package URL appears
+// at most once. Returns nullopt for any other text and, when `error` is given, stores where and
+// why in Spanish ("línea 2: ...").
+std::optional<Manifiesto> LeerManifiesto(std::string_view texto, std::string* error = nullptr);
+
+// The part of a manifest that its signature covers, every line ending in LF.
+// REQUIRES: URLs without LF, caduca in years 0000 to 9999.
+std::string TextoFirmado(const platform::Sha256Digest& lista, int64_t caduca, std::span<const PaqueteFirmado> paquetes);
+
+// The last line, its LF included.
+std::string LineaFirma(const platform::Ed25519Signature& firma);
+
+// A whole manifest, signed with `clave`. Throws platform::CryptoError when signing fails.
+std::string FirmarManifiesto(const platform::Ed25519PrivateKey& clave, const platform::Sha256Digest& lista,
+                             int64_t caduca, std::span<const PaqueteFirmado> paquetes);
+
+}  // namespace updater::release

@@ -1,0 +1,24 @@
+// Arbitrary bytes as a manifest: either refused with a description or read into records that the
+// writer turns back into exactly the signed bytes (one text per manifest), never a crash.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "updater/release/Manifiesto.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view texto(reinterpret_cast<const char*>(data), size);
+  std::string error;
+  std::optional<updater::release::Manifiesto> m = updater::release::LeerManifiesto(texto, &error);
+  if (!m) {
+    if (!error.starts_with("línea ")) std::abort();
+    return 0;
+  }
+  const std::string firmado = updater::release::TextoFirmado(m->lista, m->caduca, m->paquetes);
+  if (texto.substr(0, m->firmado) != firmado) std::abort();
+  const std::string resto = updater::release::LineaFirma(m->firma);
+  const std::string_view cola = texto.substr(m->firmado);
+  if (cola != resto && cola != std::string_view(resto).substr(0, resto.size() - 1)) std::abort();
+  return 0;
+}

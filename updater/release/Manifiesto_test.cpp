@@ -1,0 +1,70 @@
+#include "updater/release/Manifiesto.h"
+
+#include <gtest/gtest.h>
+
+#include "updater/release/Codificacion.h"
+#include "updater/release/FechaUtc.h"
+
+namespace updater::release {
+namespace {
+
+const std::string kSha(64, 'a');
+const std::string kFirma = "firma " + Base64(std::vector<uint8_t>(64, 7)) + "\n";
+const std::string kCabeza = "valdoria-firma 1\nlista " + std::string(64, '0') + "\ncaduca 2027-01-17T19:50:20Z\n";
+
+TEST(ManifiestoTest, ReadsEveryRecord) {
+  const std::string firmado = kCabeza + "paquete " + kSha + " 0 http://h/p/a b.zip\n" + "paquete " + std::string(64, 'f') +
+                              " 18446744073709551615 http://h/3.BMP\n";
+  for (const std::string& fin : {kFirma, kFirma.substr(0, kFirma.size() - 1)}) {
+    std::optional<Manifiesto> m = LeerManifiesto(firmado + fin);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->lista, platform::Sha256Digest{});
+    EXPECT_EQ(m->caduca, *LeerFechaUtc("2027-01-17T19:50:20Z"));
+    ASSERT_EQ(m->paquetes.size(), 2u);
+    EXPECT_EQ(m->paquetes[0].URL, "http://h/p/a b.zip");
+    EXPECT_EQ(m->paquetes[0].longitud, 0u);
+    EXPECT_EQ(m->paquetes[0].sha256[31], 0xaa);
+    EXPECT_EQ(m->paquetes[1].longitud, UINT64_MAX);
+    EXPECT_EQ(m->Paquete("http://h/3.BMP"), &m->paquetes[1]);
+    EXPECT_EQ(m->Paquete("http://h/3.bmp"), nullptr);
+    EXPECT_EQ(m->firma[0], 7);
+    EXPECT_EQ(m->firmado, firmado.size());
+    // What the writer makes of the records is the signed text itself.
+    EXPECT_EQ(TextoFirmado(m->lista, m->caduca, m->paquetes), firmado);
+  }
+}
+
+TEST(ManifiestoTest, RefusesEveryMalformedText) {
+  const std::string p = "paquete " + kSha + " 5 http://h/x.zip\n";
+  const std::pair<std::string, const char*> casos[] = {
+      {"", "línea 1: falta"},
+      {"valdoria-firma 2\n", "línea 1: versión"},
+      {"<html>\n", "línea 1: no es"},
+      {"valdoria-firma 1\r\n", "línea 1: las líneas deben terminar en LF"},
+      {"valdoria-firma 1\n", "línea 2: falta"},
+      {"valdoria-firma 1\nlista " + std::string(64, 'A') + "\n", "línea 2: se esperaba"},
+      {"valdoria-firma 1\nlista " + std::string(63, '0') + "\n", "línea 2: se esperaba"},
+      {"valdoria-firma 1\ncaduca 2027-01-17T19:50:20Z\n", "línea 2: se esperaba"},
+      {"valdoria-firma 1\nlista " + std::string(64, '0') + "\ncaduca 2027-02-30T00:00:00Z\n", "línea 3: se esperaba"},
+      {kCabeza, "línea 4: falta"},
+      {kCabeza + p, "línea 5: falta"},
+      {kCabeza + p + p + kFirma, "línea 5: la dirección http://h/x.zip aparece dos veces"},
+      {kCabeza + "paquete " + kSha + " 05 http://h/x.zip\n" + kFirma, "línea 4: se esperaba \"paquete\""},
+      {kCabeza + "paquete " + kSha + " -5 http://h/x.zip\n" + kFirma, "línea 4: se esperaba \"paquete\""},
+      {kCabeza + "paquete " + kSha + " 18446744073709551616 http://h/x.zip\n" + kFirma, "línea 4: se esperaba \"paquete\""},
+      {kCabeza + "paquete " + kSha + " 5 \n" + kFirma, "línea 4: se esperaba \"paquete\""},
+      {kCabeza + "paquete " + kSha + " 5\n" + kFirma, "línea 4: se esperaba \"paquete\""},
+      {kCabeza + "lista " + kSha + "\n" + kFirma, "línea 4: se esperaba \"paquete\" o"},
+      {kCabeza + "firma " + Base64(std::vector<uint8_t>(63, 7)) + "\n", "línea 4: la firma"},
+      {kCabeza + kFirma + "\n", "línea 5: sobra"},
+      {kCabeza + kFirma + p, "línea 5: sobra"},
+  };
+  for (const auto& [texto, motivo] : casos) {
+    std::string error;
+    EXPECT_FALSE(LeerManifiesto(texto, &error)) << texto;
+    EXPECT_TRUE(error.starts_with(motivo)) << texto << " -> " << error;
+  }
+}
+
+}  // namespace
+}  // namespace updater::release

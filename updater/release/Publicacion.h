@@ -1,0 +1,41 @@
+// The operator's side of a signed release: the commands of the tool `publicar` over a folder that
+// is served as the web root of the update host (updater.txt, updater.txt.sig, paquetes/).
+// Every function throws std::runtime_error (ErrorActualizacion for a failed check) with a
+// Spanish description of what is wrong.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace updater::release {
+
+// Makes a key pair, writes the private key to a new file `privada` (mode 0600, never over an
+// existing file) and returns the public key in base64, as Updater.ini's PublicKey takes it.
+std::string CrearClaves(const std::filesystem::path& privada);
+
+// Copies `paquetes` into carpeta/paquetes/ and appends one entry VERSION#URL_BASE/paquetes/NAME
+// per package to carpeta/updater.txt (created when missing), keeping the list's format. Refuses a
+// version that is not an integer greater than every version already listed, a package name
+// other than letters, digits, ".", "-" and "_" (at least four characters), and a package that
+// would replace a published one with other bytes. Nothing is changed when it refuses.
+void NuevaVersion(const std::filesystem::path& carpeta, const std::string& version, const std::string& urlBase,
+                  const std::vector<std::filesystem::path>& paquetes);
+
+// Signs carpeta/updater.txt: finds each URL's package under `carpeta` by the URL's path, and
+// writes carpeta/updater.txt.sig atomically, valid for `dias` days (1 to 3650) from `ahora`.
+// Returns a summary for the operator.
+std::string Firmar(const std::filesystem::path& privada, const std::filesystem::path& carpeta, int64_t dias,
+                   int64_t ahora);
+
+// Checks `carpeta` as the updater would with the PublicKey text `publica`, for every entry of
+// the list (any may be newer for some installation), and each package file against its line.
+// Returns a summary when everything holds.
+std::string Comprobar(const std::string& publica, const std::filesystem::path& carpeta, int64_t ahora);
+
+// The file under `carpeta` that the URL's path names (percent escapes decoded; query ignored).
+// Throws for a URL that is not http(s) or whose path is empty or leaves the folder.
+std::filesystem::path ArchivoDeUrl(const std::filesystem::path& carpeta, const std::string& URL);
+
+}  // namespace updater::release

@@ -1,0 +1,73 @@
+// publicar: the game operator's tool for signed releases. Keys once, then per release `nueva`
+// (packages and list entries) and `firmar` (the manifest); `comprobar` checks a folder as the
+// updater would. Exit status 0 done, 1 failed, 2 wrong usage.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "updater/release/FechaUtc.h"
+#include "updater/release/Publicacion.h"
+
+namespace {
+
+constexpr const char* kUso =
+    "uso: publicar claves PRIVADA\n"
+    "     publicar nueva CARPETA VERSION URL_BASE PAQUETE...\n"
+    "     publicar firmar PRIVADA CARPETA [--caduca DÍAS]\n"
+    "     publicar comprobar PUBLICA CARPETA\n";
+
+int Uso() {
+  std::fputs(kUso, stderr);
+  return 2;
+}
+
+// DÍAS as a whole number; -1 for anything else.
+int64_t Dias(const std::string& texto) {
+  if (texto.empty() || texto.size() > 6 || texto.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoll(texto);
+}
+
+void Decir(const std::string& texto) { std::printf("%s\n", texto.c_str()); }
+
+int Ejecutar(const std::vector<std::string>& a) {
+  using namespace updater::release;
+  const std::string& orden = a[0];
+  if (orden == "claves" && a.size() == 2) {
+    Decir(CrearClaves(a[1]));
+    return 0;
+  }
+  if (orden == "nueva" && a.size() >= 5) {
+    NuevaVersion(a[1], a[2], a[3], std::vector<std::filesystem::path>(a.begin() + 4, a.end()));
+    Decir("Versión " + a[2] + " añadida a " + (std::filesystem::path(a[1]) / "updater.txt").string() +
+          ". Fírmela ahora con: publicar firmar PRIVADA " + a[1]);
+    return 0;
+  }
+  if (orden == "firmar" && (a.size() == 3 || a.size() == 5)) {
+    int64_t dias = 30;
+    if (a.size() == 5) {
+      if (a[3] != "--caduca") return Uso();
+      dias = Dias(a[4]);
+      if (dias < 0) return Uso();
+    }
+    Decir(Firmar(a[1], a[2], dias, AhoraUtc()));
+    return 0;
+  }
+  if (orden == "comprobar" && a.size() == 3) {
+    Decir(Comprobar(a[1], a[2], AhoraUtc()));
+    return 0;
+  }
+  return Uso();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Uso();
+  try {
+    return Ejecutar(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "publicar: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,129 @@
+// The built publicar, as an operator runs it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/TempFolder.h"
+#include "updater/UpdaterProcess.h"
+#include "updater/release/FotoDeCarpeta.h"
+
+namespace updater::release {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::Not;
+using prueba::Escribir;
+using prueba::Leer;
+
+class PublicarTest : public ::testing::Test {
+ protected:
+  prueba::Salida Publicar(const std::vector<std::string>& args) {
+    return prueba::Ejecutar(PUBLICAR_PROGRAMA, "", {"PATH=/usr/bin:/bin"}, args, true);
+  }
+  std::string Ruta(const std::string& nombre) const { return (dir.path() / nombre).string(); }
+  std::string Clave(const std::string& nombre) {
+    prueba::Salida s = Publicar({"claves", Ruta(nombre)});
+    EXPECT_EQ(s.status, 0) << s.out;
+    return s.out.substr(0, s.out.size() - 1);
+  }
+
+  platform::TempFolder dir;
+};
+
+TEST_F(PublicarTest, ClavesWritesAnOwnerOnlyKeyAndNeverOverwrites) {
+  prueba::Salida s = Publicar({"claves", Ruta("k")});
+  EXPECT_EQ(s.status, 0);
+  EXPECT_THAT(s.out, MatchesRegex("[A-Za-z0-9+/]{43}=\n"));
+  struct stat st {};
+  ASSERT_EQ(::stat(Ruta("k").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string antes = Leer(Ruta("k"));
+  ASSERT_THAT(antes, MatchesRegex("valdoria-clave-privada 1\n[A-Za-z0-9+/]{43}=\n"));
+  // The secret itself is never printed.
+  EXPECT_THAT(s.out, Not(HasSubstr(antes.substr(25, 43))));
+  s = Publicar({"claves", Ruta("k")});
+  EXPECT_EQ(s.status, 1);
+  EXPECT_THAT(s.out, HasSubstr("ya existe; no se sobrescribe"));
+  EXPECT_EQ(Leer(Ruta("k")), antes);
+}
+
+TEST_F(PublicarTest, NuevaFirmarComprobar) {
+  const std::string publica = Clave("k");
+  Escribir(Ruta("7.map"), "MAPA");
+  Escribir(Ruta("LEEME.txt"), "hola");
+  const std::string www = Ruta("www");
+  EXPECT_EQ(Publicar({"nueva", www, "4", "http://h:1/", Ruta("7.map")}).status, 0);
+  EXPECT_EQ(Publicar({"nueva", www, "5", "http://h:1", Ruta("7.map"), Ruta("LEEME.txt")}).status, 0);
+  EXPECT_EQ(Leer(www + "/updater.txt"),
+            "4#http://h:1/paquetes/7.map#5#http://h:1/paquetes/7.map#5#http://h:1/paquetes/LEEME.txt");
+  EXPECT_EQ(Leer(www + "/paquetes/LEEME.txt"), "hola");
+
+  prueba::Salida s = Publicar({"firmar", Ruta("k"), www, "--caduca", "2"});
+  ASSERT_EQ(s.status, 0) << s.out;
+  EXPECT_THAT(s.out, HasSubstr("con 2 paquetes"));
+  EXPECT_THAT(s.out, HasSubstr("Clave pública: " + publica));
+  const std::string firma = Leer(www + "/updater.txt.sig");
+  EXPECT_THAT(firma, HasSubstr("\npaquete " + std::string("ae011b6f484ea6218234d8103c3e93f65cdf98694d86effaab16a202ca355d0a") +
+                                   " 4 http://h:1/paquetes/7.map\n"));
+
+  s = Publicar({"comprobar", publica, www});
+  EXPECT_EQ(s.status, 0) << s.out;
+  EXPECT_THAT(s.out, HasSubstr("Correcto: 2 paquetes firmados"));
+
+  Escribir(www + "/paquetes/LEEME.txt", "hola!");
+  s = Publicar({"comprobar", Clave("otra") + "," + publica, www});
+  EXPECT_EQ(s.status, 1);
+  EXPECT_THAT(s.out, HasSubstr("http://h:1/paquetes/LEEME.txt: " + www + "/paquetes/LEEME.txt no coincide con su firma: "
+                               "tiene 5 bytes en lugar de 4"));
+  EXPECT_THAT(s.out, Not(HasSubstr("7.map:")));
+  std::filesystem::remove(www + "/paquetes/7.map");
+  s = Publicar({"firmar", Ruta("k"), www});
+  EXPECT_EQ(s.status, 1);
+  EXPECT_THAT(s.out, HasSubstr("No se firmó nada: el paquete de http://h:1/paquetes/7.map no está en la carpeta"));
+  EXPECT_EQ(Leer(www + "/updater.txt.sig"), firma);
+}
+
+TEST_F(PublicarTest, NuevaRefusesAndChangesNothing) {
+  Escribir(Ruta("7.map"), "MAPA");
+  Escribir(Ruta("otro/7.map"), "MAPB");
+  Escribir(Ruta("a b.map"), "x");
+  const std::string www = Ruta("www");
+  ASSERT_EQ(Publicar({"nueva", www, "4", "http://h:1", Ruta("7.map")}).status, 0);
+  const auto antes = prueba::FotoDeCarpeta(www);
+  const std::pair<std::vector<std::string>, const char*> casos[] = {
+      {{"4", "http://h:1", Ruta("7.map")}, "no es mayor que la versión 4"},
+      {{"3", "http://h:1", Ruta("7.map")}, "no es mayor"},
+      {{"05", "http://h:1", Ruta("7.map")}, "no es un número entero"},
+      {{"5.5", "http://h:1", Ruta("7.map")}, "no es un número entero"},
+      {{"5", "ftp://h:1", Ruta("7.map")}, "debe empezar por http://"},
+      {{"5", "http://h:1/#", Ruta("7.map")}, "debe empezar por http://"},
+      {{"5", "http://h:1", Ruta("a b.map")}, "no vale"},
+      {{"5", "http://h:1", Ruta("falta.map")}, "no existe"},
+      {{"5", "http://h:1", Ruta("7.map"), Ruta("otro/7.map")}, "se nombró dos veces"},
+      {{"5", "http://h:1", Ruta("otro/7.map")}, "con otro contenido"},
+  };
+  for (const auto& [args, motivo] : casos) {
+    std::vector<std::string> todo = {"nueva", www};
+    todo.insert(todo.end(), args.begin(), args.end());
+    prueba::Salida s = Publicar(todo);
+    EXPECT_EQ(s.status, 1) << motivo;
+    EXPECT_THAT(s.out, HasSubstr(motivo));
+    EXPECT_EQ(prueba::FotoDeCarpeta(www), antes) << motivo;
+  }
+  Escribir(www + "/updater.txt", "4#http://h:1/paquetes/7.map#5");
+  EXPECT_THAT(Publicar({"nueva", www, "6", "http://h:1", Ruta("7.map")}).out, HasSubstr("no tiene la forma"));
+}
+
+TEST_F(PublicarTest, WrongUsageIsStatus2) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"claves"}, {"firmar", "k"}, {"firmar", "k", "w", "--caduca"}, {"firmar", "k", "w", "--dias", "3"},
+           {"firmar", "k", "w", "--caduca", "-3"}, {"nueva", "w", "4", "http://h"}, {"comprobar", "p"}, {"borrar", "x"}}) {
+    prueba::Salida s = Publicar(args);
+    EXPECT_EQ(s.status, 2);
+    EXPECT_THAT(s.out, HasSubstr("uso: publicar claves PRIVADA"));
+  }
+}
+
+}  // namespace
+}  // namespace updater::release
