@@ -1,26 +1,17 @@
-// Download throughput and peak memory of DescargarArchivo against the curl program, on the same
-// 256 MiB file served by nginx on 127.0.0.1, in the same run. Each download runs in a child
-// process of its own, so that both are timed the same way and the peak resident memory of each
-// (from wait4) is that one download's.
-#include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
+// Download time and peak memory of DescargarArchivo against the curl program, on the same 256 MiB
+// file served by nginx on 127.0.0.1, in the same run, process against process: our side is the
+// `descargar` program of the build (DescargarArchivo and nothing else), curl's is `curl -sf -o`.
+// Both are timed from start to exit, their peak resident memory comes from wait4, and the
+// repetitions of both run interleaved at random.
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "platform/ModDownload.h"
+#include "platform/BenchProcess.h"
+#include "platform/BenchRatios.h"
 #include "platform/TempFolder.h"
 #include "platform/TestNginx.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -53,55 +44,36 @@ Setup& Shared() {
   return setup;
 }
 
-struct Run {
-  double seconds;
-  long max_rss_kib;
-};
-
-Run Wait(pid_t pid, std::chrono::steady_clock::time_point start) {
-  int status = 0;
-  rusage usage{};
-  if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("download failed");
-  }
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), usage.ru_maxrss};
-}
-
-Run Ours(const Setup& s) {
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = ::fork();
-  if (pid == 0) _exit(DescargarArchivo(s.url, s.tmp.path() / "ours.zip", {}) ? 0 : 1);
-  return Wait(pid, start);
-}
-
-Run Curl(const Setup& s) {
-  std::string out = (s.tmp.path() / "curl.zip").string();
-  std::string url = s.url;
-  char* argv[] = {const_cast<char*>("/usr/bin/curl"), const_cast<char*>("-sf"), const_cast<char*>("-o"), out.data(),
-                  url.data(), nullptr};
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) throw std::runtime_error("no curl");
-  return Wait(pid, start);
-}
-
-template <Run (*F)(const Setup&)>
-void BM_Download(benchmark::State& state) {
+void BM_Download(benchmark::State& state, bool baseline) {
   Setup& s = Shared();
-  long rss = 0;
+  static const std::filesystem::path ours = bench::BuiltProgram("platform/platform_http_bench", "platform/descargar");
+  const std::string out = (s.tmp.path() / (baseline ? "curl.zip" : "ours.zip")).string();
+  const std::vector<std::string> argv = baseline ? std::vector<std::string>{"curl", "-sf", "-o", out, s.url}
+                                                 : std::vector<std::string>{ours.string(), s.url, out};
   for (auto _ : state) {
-    Run r = F(s);
-    state.SetIterationTime(r.seconds);
-    rss = std::max(rss, r.max_rss_kib);
+    std::filesystem::remove(out);
+    bench::Settle(s.tmp.path());
+    const bench::ProcessRun run = bench::RunProcess(argv);
+    state.SetIterationTime(run.seconds);
+    state.counters["peak_MiB"] = run.peak_mib;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
-  state.counters["peak_rss_MiB"] = static_cast<double>(rss) / 1024.0;
 }
-
-BENCHMARK(BM_Download<Ours>)->Name("DescargarArchivo_256MiB")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Download<Curl>)->Name("curl_256MiB")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace platform
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using namespace platform;
+  for (const bool baseline : {false, true}) {
+    benchmark::RegisterBenchmark(baseline ? "curl/256MiB" : "DescargarArchivo/256MiB",
+                                 [baseline](benchmark::State& s) { BM_Download(s, baseline); })
+        ->Iterations(1)
+        ->Repetitions(9)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  return bench::RunInterleaved(argc, argv, [](const bench::RatioReporter& r) {
+    r.PrintRatios("DescargarArchivo", "curl");
+  });
+}

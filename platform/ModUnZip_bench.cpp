@@ -1,33 +1,24 @@
-// Extraction throughput and peak memory of Descomprimir against the bsdtar program on the same
-// zip in the same run: into an empty folder, and over an installation that already holds every
-// file. Peak memory is the resident high-water mark of this process while it extracts (reset
-// before each benchmark) and of the bsdtar process.
+// Extraction time and peak memory of Descomprimir against the bsdtar program on the same zip in
+// the same run, process against process: our side is the `descomprimir` program of the build
+// (Descomprimir and nothing else), bsdtar's is `bsdtar -x -f ZIP -C FOLDER`. Both are timed from
+// start to exit and their peak resident memory comes from wait4. Repetitions of all cases run
+// interleaved at random; the dirty pages of the file system are written back before each run.
 //
-// Over existing files on ext4, each rename over a file starts that file's write-back at once (the
-// file system's guard against empty files after a crash), inside our process; bsdtar unlinks and
-// recreates instead and leaves the write-back to the kernel after it has exited. That cost is
-// the price of the atomic replacement and shows most with many small files.
-#include <archive.h>
-#include <archive_entry.h>
-#include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-#include <algorithm>
+// Cases: into an empty folder, and over an installation that already holds every file (each tool
+// over its own earlier result); large files, 10,000 and 50,000 files of 4 KiB, and 10,000 files
+// into a folder 64 levels deep (the cost must not depend on where the installation is).
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/ModUnZip.h"
+#include "platform/BenchProcess.h"
+#include "platform/BenchRatios.h"
+#include "platform/BenchZip.h"
 #include "platform/TempFolder.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -35,158 +26,91 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Package {
+  Package(std::string l, int f, size_t size, int r, int d = 0)
+      : label(std::move(l)), files(f), file_size(size), repetitions(r), depth(d) {}
   std::string label;
   int files;
   size_t file_size;
+  int repetitions;
+  int depth;  // folders above the installation
   fs::path zip;
-  uint64_t bytes = 0;
 };
 
-// Content about as compressible as the game's pictures and maps (about 2:1), made without
-// holding more than one block of it in memory.
 void MakePackage(const fs::path& folder, Package& p) {
   p.zip = folder / (p.label + ".zip");
-  archive* w = archive_write_new();
-  archive_write_set_format_zip(w);
-  archive_write_set_options(w, "zip:compression-level=1");
-  if (archive_write_open_filename(w, p.zip.c_str()) != ARCHIVE_OK) throw std::runtime_error("zip");
-  std::vector<char> block(1 << 20);
-  uint64_t x = 0x9e3779b97f4a7c15ull;
-  for (int i = 0; i < p.files; ++i) {
-    archive_entry* e = archive_entry_new();
-    const std::string name = "Graficos/Sub" + std::to_string(i % 16) + "/" + std::to_string(i) + ".bmp";
-    archive_entry_set_pathname(e, name.c_str());
-    archive_entry_set_filetype(e, AE_IFREG);
-    archive_entry_set_perm(e, 0644);
-    archive_entry_set_size(e, static_cast<la_int64_t>(p.file_size));
-    archive_write_header(w, e);
-    for (size_t left = p.file_size; left > 0;) {
-      const size_t n = std::min(left, block.size());
-      for (size_t j = 0; j < n; ++j) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        block[j] = static_cast<char>(x & 0x0f);
-      }
-      archive_write_data(w, block.data(), n);
-      left -= n;
-    }
-    archive_entry_free(e);
-    p.bytes += p.file_size;
-  }
-  archive_write_close(w);
-  archive_write_free(w);
+  bench::MakeZip(p.zip, p.files, p.file_size,
+                 [](int i) { return "Graficos/Sub" + std::to_string(i % 16) + "/" + std::to_string(i) + ".bmp"; });
 }
 
-// The resident high-water mark of this process, in MiB, and its reset.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double PeakMiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return 0;
+std::vector<std::string> Command(bool baseline, const fs::path& zip, const fs::path& folder) {
+  if (baseline) return {"bsdtar", "-x", "-f", zip.string(), "-C", folder.string()};
+  static const fs::path ours = bench::BuiltProgram("platform/platform_unzip_bench", "platform/descomprimir");
+  return {ours.string(), zip.string(), folder.string()};
 }
 
-// Runs bsdtar; returns its peak resident memory in MiB.
-double Bsdtar(const fs::path& zip, const fs::path& folder) {
-  const std::string z = zip.string(), f = folder.string();
-  std::vector<char*> argv = {const_cast<char*>("bsdtar"), const_cast<char*>("-x"),
-                             const_cast<char*>("-f"),     const_cast<char*>(z.c_str()),
-                             const_cast<char*>("-C"),     const_cast<char*>(f.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "bsdtar", nullptr, nullptr, argv.data(), environ) != 0) {
-    throw std::runtime_error("bsdtar cannot be started");
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("bsdtar failed");
-  }
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+// Each case's installation lives for the whole run, so that "over existing files" replaces what
+// the same tool extracted before.
+fs::path Installation(const std::string& key, int depth) {
+  static std::map<std::string, std::unique_ptr<TempFolder>> folders;
+  auto& scratch = folders[key];
+  if (!scratch) scratch = std::make_unique<TempFolder>();
+  fs::path folder = scratch->path();
+  for (int i = 0; i < depth; ++i) folder /= "nivel" + std::to_string(i);
+  fs::create_directories(folder / "Valdoria");
+  return folder / "Valdoria";
 }
 
-void Ours(const fs::path& zip, const fs::path& folder) {
-  const ResultadoDescomprimir r = Descomprimir(zip, folder);
-  if (!r) throw std::runtime_error(r.descripcion);
-}
-
-void Run(benchmark::State& state, const Package& p, bool baseline, bool over_existing) {
-  TempFolder scratch;
-  const fs::path folder = scratch.path() / "Valdoria";
-  fs::create_directory(folder);
-  if (over_existing) Ours(p.zip, folder);
-  double peak = 0;
-  ResetPeak();
+void Run(benchmark::State& state, const std::string& key, const Package& p, bool baseline, bool over_existing) {
+  const fs::path folder = Installation(key, p.depth);
+  if (over_existing && fs::is_empty(folder)) bench::RunProcess(Command(baseline, p.zip, folder));
   for (auto _ : state) {
     if (!over_existing) {
-      state.PauseTiming();
       fs::remove_all(folder);
       fs::create_directory(folder);
-      state.ResumeTiming();
     }
-    if (baseline) {
-      peak = std::max(peak, Bsdtar(p.zip, folder));
-    } else {
-      Ours(p.zip, folder);
-    }
+    bench::Settle(folder);
+    const bench::ProcessRun run = bench::RunProcess(Command(baseline, p.zip, folder));
+    state.SetIterationTime(run.seconds);
+    state.counters["peak_MiB"] = run.peak_mib;
   }
-  if (!baseline) peak = PeakMiB();
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.bytes));
-  state.counters["peak_MiB"] = peak;
-  state.counters["zip_MiB"] = static_cast<double>(fs::file_size(p.zip)) / (1 << 20);
+  state.counters["files"] = p.files;
 }
-
-// Prints, after the usual table, each baseline's time over ours: the throughput ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    for (const auto& [name, ours] : times_) {
-      if (name.rfind("Descomprimir/", 0) != 0) continue;
-      const auto base = times_.find("bsdtar/" + name.substr(13));
-      if (base == times_.end() || ours <= 0) continue;
-      std::printf("throughput ratio against bsdtar %-40s %.2f\n", name.substr(13).c_str(),
-                  base->second / ours);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
 
 }  // namespace
 }  // namespace platform
 
 int main(int argc, char** argv) {
   using namespace platform;
-  benchmark::Initialize(&argc, argv);
   TempFolder packages;
   std::vector<std::unique_ptr<Package>> list;
-  list.push_back(std::make_unique<Package>(Package{"grandes", 8, 32u << 20, {}}));
-  list.push_back(std::make_unique<Package>(Package{"pequenos", 8192, 16u << 10, {}}));
+  list.push_back(std::make_unique<Package>("8x32MiB", 8, 32u << 20, 5));
+  list.push_back(std::make_unique<Package>("10000x4KiB", 10000, 4u << 10, 7));
+  list.push_back(std::make_unique<Package>("50000x4KiB", 50000, 4u << 10, 3));
+  list.push_back(std::make_unique<Package>("10000x4KiB_64_niveles", 10000, 4u << 10, 7, 64));
   for (auto& p : list) {
-    MakePackage(packages.path(), *p);
+    const fs::path same = p->depth > 0 ? packages.path() / "10000x4KiB.zip" : fs::path();
+    if (p->depth > 0 && fs::exists(same)) {
+      p->zip = same;
+    } else {
+      MakePackage(packages.path(), *p);
+    }
     for (const bool over : {false, true}) {
       const std::string suffix = p->label + (over ? "/sobre_existentes" : "/carpeta_vacia");
       for (const bool baseline : {false, true}) {
         const Package* package = p.get();
-        benchmark::RegisterBenchmark(((baseline ? "bsdtar/" : "Descomprimir/") + suffix).c_str(),
-                                     [package, baseline, over](benchmark::State& s) {
-                                       Run(s, *package, baseline, over);
+        const std::string name = (baseline ? "bsdtar/" : "Descomprimir/") + suffix;
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [name, package, baseline, over](benchmark::State& s) {
+                                       Run(s, name, *package, baseline, over);
                                      })
-            ->Iterations(3)
-            ->UseRealTime()
+            ->Iterations(1)
+            ->Repetitions(p->repetitions)
+            ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
       }
     }
   }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunInterleaved(argc, argv, [](const bench::RatioReporter& r) {
+    r.PrintRatios("Descomprimir", "bsdtar");
+  });
 }

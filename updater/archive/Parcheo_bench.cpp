@@ -1,15 +1,19 @@
 // The cost of a patch grows with the package and the index, not with the archive: the same
 // package is patched into a 16 MiB and a 1 GiB archive (sparse files), and the 1 GiB patch is
 // set against the straightforward baseline of rewriting the whole archive with the package in.
+// Every case is a batch of patches in this process (the flushes to disk dominate); repetitions of
+// the cases run interleaved at random, so that a slow spell of the disk falls on all of them, and
+// each is reported as its median and spread.
 #include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/BenchRatios.h"
 #include "platform/FileAccess.h"
 #include "platform/TempFolder.h"
 #include "updater/archive/ArchivoRecursos.h"
@@ -41,9 +45,23 @@ std::filesystem::path CreaArchivo(const platform::TempFolder& dir, int64_t datos
 
 const std::vector<std::byte> kContenido(kPaquete, std::byte{0x42});
 
-void BM_Parche(benchmark::State& state) {
+// Each archive lives for the whole run: every repetition patches the same one again.
+struct Archivo {
   platform::TempFolder dir;
-  const auto ruta = CreaArchivo(dir, state.range(0));
+  std::filesystem::path ruta;
+};
+const Archivo& ArchivoDe(const std::string& caso, int64_t datos) {
+  static std::map<std::string, std::unique_ptr<Archivo>> archivos;
+  auto& a = archivos[caso];
+  if (!a) {
+    a = std::make_unique<Archivo>();
+    a->ruta = CreaArchivo(a->dir, datos);
+  }
+  return *a;
+}
+
+void BM_Parche(benchmark::State& state, const std::string& caso, int64_t datos) {
+  const auto& ruta = ArchivoDe(caso, datos).ruta;
   for (auto _ : state) {
     ParchearArchivo(fs, ruta, false, "500", [] { return kContenido; });
   }
@@ -54,9 +72,10 @@ void BM_Parche(benchmark::State& state) {
 
 // Baseline: a new archive written from scratch (old data, package, new index), flushed and
 // renamed over the old one.
-void BM_Reescritura(benchmark::State& state) {
-  platform::TempFolder dir;
-  const auto ruta = CreaArchivo(dir, state.range(0));
+void BM_Reescritura(benchmark::State& state, const std::string& caso, int64_t datos) {
+  const Archivo& archivo = ArchivoDe(caso, datos);
+  const auto& ruta = archivo.ruta;
+  const auto& dir = archivo.dir;
   const auto nueva = dir.path() / "nueva.VDR";
   std::vector<std::byte> trozo(1 << 20);
   for (auto _ : state) {
@@ -85,37 +104,24 @@ void BM_Reescritura(benchmark::State& state) {
 constexpr int64_t k16MiB = int64_t{16} << 20;
 constexpr int64_t k1GiB = int64_t{1} << 30;
 
-BENCHMARK(BM_Parche)->Arg(k16MiB)->Arg(k1GiB)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Reescritura)->Arg(k1GiB)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-// Prints the runs as usual and remembers their real time per iteration for the ratios.
-class Recolector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) tiempos[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> tiempos;
-};
-
 }  // namespace
 }  // namespace updater
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  updater::Recolector recolector;
-  benchmark::RunSpecifiedBenchmarks(&recolector);
-  auto& t = recolector.tiempos;
-  const std::string p16 = "BM_Parche/" + std::to_string(updater::k16MiB) + "/real_time";
-  const std::string p1g = "BM_Parche/" + std::to_string(updater::k1GiB) + "/real_time";
-  const std::string r1g = "BM_Reescritura/" + std::to_string(updater::k1GiB) +
-                          "/iterations:3/real_time";
-  if (t.count(p16) && t.count(p1g)) {
-    std::printf("patch 1 GiB / patch 16 MiB: %.2f (goal: at most 1.2)\n", t[p1g] / t[p16]);
-  }
-  if (t.count(p1g) && t.count(r1g)) {
-    std::printf("rewrite 1 GiB / patch 1 GiB: %.0fx (goal: at least 50x)\n", t[r1g] / t[p1g]);
-  }
-  benchmark::Shutdown();
-  return 0;
+  using namespace updater;
+  auto registrar = [](const std::string& caso, void (*f)(benchmark::State&, const std::string&, int64_t), int64_t datos,
+                      int iteraciones, int repeticiones) {
+    benchmark::RegisterBenchmark(caso.c_str(), [=](benchmark::State& s) { f(s, caso, datos); })
+        ->Iterations(iteraciones)
+        ->Repetitions(repeticiones)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+  };
+  registrar("parche_16MiB/64KiB", BM_Parche, k16MiB, 10, 9);
+  registrar("parche_1GiB/64KiB", BM_Parche, k1GiB, 10, 9);
+  registrar("reescritura_1GiB/64KiB", BM_Reescritura, k1GiB, 1, 3);
+  return platform::bench::RunInterleaved(argc, argv, [](const platform::bench::RatioReporter& r) {
+    r.PrintRatios("parche_1GiB", "parche_16MiB");    // goal: at most 1.2
+    r.PrintRatios("reescritura_1GiB", "parche_1GiB");  // goal: at least 50
+  });
 }

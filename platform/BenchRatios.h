@@ -1,0 +1,98 @@
+// For benchmarks that state a ratio against a baseline: the compared cases run as repetitions in
+// a random interleaved order (so that a slow spell of the machine or of the disk falls on both),
+// and every case is reported as its median with the spread (lowest and highest repetition).
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform::bench {
+
+struct Samples {
+  std::vector<double> seconds;  // one a repetition, in the order they ran
+  std::map<std::string, double> highest;  // each counter's highest value
+};
+
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
+      Samples& s = samples_[run.run_name.function_name];
+      s.seconds.push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
+      for (const auto& [name, counter] : run.counters) {
+        double& high = s.highest[name];
+        high = std::max(high, counter.value);
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  const Samples* Find(const std::string& name) const {
+    const auto it = samples_.find(name);
+    return it == samples_.end() ? nullptr : &it->second;
+  }
+
+  // For every benchmark "<ours>/<case>" with a "<baseline>/<case>": both medians with their spread,
+  // the time ratio ours / baseline of the medians, and the spread of the ratios of the repetitions
+  // taken in the order they ran (the i-th of ours against the i-th of the baseline).
+  void PrintRatios(const std::string& ours, const std::string& baseline) const {
+    std::printf("\n%-44s %26s %26s %8s %17s\n", ("time of " + ours + " / " + baseline).c_str(),
+                (ours + " ms med [min-max]").c_str(), (baseline + " ms").c_str(), "ratio", "paired [min-max]");
+    for (const auto& [name, ours_samples] : samples_) {
+      if (name.rfind(ours + "/", 0) != 0) continue;
+      const std::string what = name.substr(ours.size() + 1);
+      const Samples* base = Find(baseline + "/" + what);
+      if (base == nullptr || base->seconds.empty()) continue;
+      std::vector<double> paired;
+      for (size_t i = 0; i < std::min(ours_samples.seconds.size(), base->seconds.size()); ++i) {
+        paired.push_back(ours_samples.seconds[i] / base->seconds[i]);
+      }
+      const double ratio = Median(ours_samples.seconds) / Median(base->seconds);
+      std::printf("%-44s %26s %26s %8.2f %6.2f [%.2f-%.2f]  n=%zu\n", what.c_str(), Spread(ours_samples).c_str(),
+                  Spread(*base).c_str(), ratio, Median(paired), *std::min_element(paired.begin(), paired.end()),
+                  *std::max_element(paired.begin(), paired.end()), paired.size());
+    }
+  }
+
+  static std::string Spread(const Samples& s) {
+    char text[96];
+    const auto [low, high] = std::minmax_element(s.seconds.begin(), s.seconds.end());
+    std::snprintf(text, sizeof text, "%.1f [%.1f-%.1f]", Median(s.seconds) * 1e3, *low * 1e3, *high * 1e3);
+    return text;
+  }
+
+ private:
+  std::map<std::string, Samples> samples_;
+};
+
+// Runs the registered benchmarks with their repetitions interleaved at random (a flag on the
+// command line may turn that off), then calls `after` with what was measured.
+inline int RunInterleaved(int argc, char** argv, const std::function<void(const RatioReporter&)>& after) {
+  std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  after(reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
+}  // namespace platform::bench
