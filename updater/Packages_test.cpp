@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "platform/TempFolder.h"
@@ -68,11 +69,12 @@ class RecordingProgress final : public ProgressDisplay {
 
 TEST_F(Descargas, TheProgressIsTheShareOfAllBytesWhenTheServerGivesTheLengths) {
   // 3 x 300 KiB sent in pieces: the share grows with the bytes of all three, to 100 % at the end.
-  const std::string body(300 * 1024, 'x');
-  http.server.Get(R"(/lento/(\d)\.bin)", [&body](const httplib::Request&, httplib::Response& r) {
-    r.set_content_provider(body.size(), "application/octet-stream", [&body](size_t offset, size_t length, httplib::DataSink& sink) {
+  // Shared with the server's threads, which may still be sending the last piece when the test ends.
+  const auto body = std::make_shared<const std::string>(300 * 1024, 'x');
+  http.server.Get(R"(/lento/(\d)\.bin)", [body](const httplib::Request&, httplib::Response& r) {
+    r.set_content_provider(body->size(), "application/octet-stream", [body](size_t offset, size_t length, httplib::DataSink& sink) {
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      sink.write(body.data() + offset, std::min<size_t>(length, 32 * 1024));
+      sink.write(body->data() + offset, std::min<size_t>(length, 32 * 1024));
       return true;
     });
   });

@@ -81,16 +81,15 @@ TEST(ProgresoDescargas, MoreBytesThanAnnouncedStopAt100) {
 }
 
 std::string Written(const std::function<void(TerminalDisplay&)>& use) {
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* out = ::open_memstream(&data, &size);
+  std::FILE* out = std::tmpfile();
   {
     TerminalDisplay t(out);
     use(t);
   }
+  std::rewind(out);
+  std::string text;
+  for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
   std::fclose(out);
-  std::string text(data, size);
-  std::free(data);
   return text;
 }
 
