@@ -110,6 +110,15 @@ TEST(TerminalDisplay, OneProgressLineRedrawnInPlaceBelowTheStatusLines) {
             "\r\x1b[K70%  Velocidad: 320 kb/s"
             "\r\x1b[K100%  Velocidad: 315 kb/s\n"
             "Instalando actualizaciones\n");
+  // A box after a download that failed starts on a line of its own.
+  EXPECT_EQ(Written([](TerminalDisplay& t) {
+              platform::ScriptedMsgBox scripted;
+              TerminalBoxBelowProgress box(t, scripted);
+              t.SetProgress(37, 12);
+              box.Show("texto", "titulo", platform::kMsgBoxCritical);
+              box.Show("texto", "titulo", platform::kMsgBoxCritical);
+            }),
+            "\r\x1b[K37%  Velocidad: 12 kb/s\n");
   // Without progress: the status lines exactly as they are.
   EXPECT_EQ(Written([](TerminalDisplay& t) {
               t.SetCaption("Buscando actualizaciones");
