@@ -5,13 +5,17 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/TempFolder.h"
+
 namespace platform {
 namespace {
 
 // Runs one box with `input` as the standard input; returns the answer and what was printed.
 std::pair<int32_t, std::string> ShowBox(int32_t style, const std::string& input) {
-  std::FILE* in = std::tmpfile();
-  std::FILE* out = std::tmpfile();
+  // Files of a folder of its own: the C library's tmpfile on Windows shares names across processes.
+  const TempFolder dir;
+  std::FILE* in = std::fopen((dir.path() / "in").string().c_str(), "w+b");
+  std::FILE* out = std::fopen((dir.path() / "out").string().c_str(), "w+b");
   std::fwrite(input.data(), 1, input.size(), in);
   std::rewind(in);
   int32_t answer = TerminalMsgBox(out, in).Show("¿Desea\nseguir?", "Valdoria - Brisvel", style);

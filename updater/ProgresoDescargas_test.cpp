@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "platform/TempFolder.h"
 #include "updater/TerminalDisplay.h"
 
 namespace updater {
@@ -81,7 +82,9 @@ TEST(ProgresoDescargas, MoreBytesThanAnnouncedStopAt100) {
 }
 
 std::string Written(const std::function<void(TerminalDisplay&)>& use) {
-  std::FILE* out = std::tmpfile();
+  // A file of a folder of its own: the C library's tmpfile on Windows shares names across processes.
+  const platform::TempFolder dir;
+  std::FILE* out = std::fopen((dir.path() / "out").string().c_str(), "w+b");
   {
     TerminalDisplay t(out);
     use(t);
