@@ -161,4 +161,23 @@ void FaultyFileAccess::SyncFolder(const std::filesystem::path& folder) {
   std::erase_if(removed_, [&](const auto& entry) { return in_folder(entry.first); });
 }
 
+void FaultyFileAccess::SyncFileSystem(const std::filesystem::path& folder) {
+  switch (Point("syncfs", folder)) {
+    case Action::kProceed: break;
+    case Action::kFail: throw MakeFileError("volcar al disco el sistema de archivos de", folder, EIO);
+    case Action::kCrash: Die();
+  }
+  base_.SyncFileSystem(folder);
+  // Everything seen so far is durable now: contents, creations and deletions.
+  for (auto it = flushed_.begin(); it != flushed_.end();) {
+    if (base_.Exists(it->first)) {
+      Synced((it++)->first);
+    } else {
+      it = flushed_.erase(it);
+    }
+  }
+  created_.clear();
+  removed_.clear();
+}
+
 }  // namespace platform

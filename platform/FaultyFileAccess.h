@@ -2,7 +2,8 @@
 // after the fashion of a rollback journal's fault-injection tests: run an operation once to count
 // its points, then once per point with the fault armed there.
 //
-// Points, counted from Arm(): every WriteAt, Truncate, Sync, Remove and SyncFolder, and every Open
+// Points, counted from Arm(): every WriteAt, Truncate, Sync, Remove, SyncFolder and SyncFileSystem,
+// and every Open
 // in a mode that may create the file. Meant for small test files: a crash that loses unflushed
 // data keeps a copy of every file it has seen.
 #pragma once
@@ -49,6 +50,7 @@ class FaultyFileAccess final : public FileAccess {
   bool Exists(const std::filesystem::path& path) override { return base_.Exists(path); }
   void Remove(const std::filesystem::path& path) override;
   void SyncFolder(const std::filesystem::path& folder) override;
+  void SyncFileSystem(const std::filesystem::path& folder) override;
 
  private:
   friend class FaultyFile;

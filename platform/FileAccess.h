@@ -81,6 +81,11 @@ class FileAccess {
 
   // Returns once the creation and deletion of entries in `folder` are on stable storage.
   virtual void SyncFolder(const std::filesystem::path& folder) = 0;
+
+  // Returns once everything written to the file system that holds `folder` (the data and the
+  // names of every file on it, whoever wrote them) is on stable storage: one flush for many
+  // files, cheaper than flushing each of them.
+  virtual void SyncFileSystem(const std::filesystem::path& folder) = 0;
 };
 
 // The process's real files (POSIX calls).

@@ -101,6 +101,16 @@ class PosixFileAccess final : public FileAccess {
     ::close(fd);
     if (rc != 0) throw MakeFileError("volcar al disco la carpeta", name, code);
   }
+
+  void SyncFileSystem(const std::filesystem::path& folder) override {
+    const std::filesystem::path name = folder.empty() ? "." : folder;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw MakeFileError("abrir la carpeta", name, errno);
+    const int rc = ::syncfs(fd);
+    const int code = errno;
+    ::close(fd);
+    if (rc != 0) throw MakeFileError("volcar al disco el sistema de archivos de", name, code);
+  }
 };
 
 }  // namespace

@@ -151,6 +151,34 @@ class WindowsFileAccess final : public FileAccess {
     }
   }
 
+  void SyncFileSystem(const std::filesystem::path& folder) override {
+    const std::filesystem::path name = folder.empty() ? L"." : folder;
+    // The whole volume at once needs administrator rights; without them every file below the
+    // folder is flushed one by one, which covers everything an update put there.
+    wchar_t volume[MAX_PATH] = {};
+    if (::GetVolumePathNameW(name.c_str(), volume, MAX_PATH) && volume[0] != L'\\' && volume[1] == L':') {
+      const std::wstring device = std::wstring(L"\\\\.\\") + volume[0] + L":";
+      WindowsHandle handle(::CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+      if (handle.valid() && ::FlushFileBuffers(handle.get())) return;
+    }
+    std::error_code ec;
+    std::filesystem::recursive_directory_iterator it(name, std::filesystem::directory_options::skip_permission_denied, ec);
+    for (const std::filesystem::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+      std::error_code kind;
+      if (it->symlink_status(kind).type() != std::filesystem::file_type::regular) continue;
+      WindowsHandle file(::CreateFileW(it->path().c_str(), GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+      // A read-only or running file cannot be opened for writing: nothing of this run is pending there.
+      if (!file.valid()) continue;
+      if (!::FlushFileBuffers(file.get())) {
+        throw MakeFileError("volcar al disco el archivo", it->path(), ErrnoFromWindows(::GetLastError()));
+      }
+    }
+    if (ec) throw MakeFileError("recorrer la carpeta", name, ec.category() == std::generic_category() ? ec.value() : EIO);
+  }
+
  private:
   std::atomic<uint64_t> removed_{0};
 };

@@ -1,6 +1,7 @@
-// One blocking HTTP(S) GET on libcurl, shared by the update list fetch and the package downloads.
+// One blocking HTTP(S) GET, shared by the update list fetch and the package downloads.
 // Only http and https are spoken, also after a redirect, so that no list entry or redirect can make
-// the updater read a local file or speak another protocol.
+// the updater read a local file or speak another protocol. Every transfer has an end however
+// slowly its server sends (see TransferGuard).
 #pragma once
 
 #include <cstdint>
@@ -17,13 +18,41 @@ struct TransferTimeouts {
   int32_t ConnectTimeout = 10;
   // Seconds the transfer may deliver nothing before it is given up.
   int32_t StallTimeout = 15;
+  // Seconds the whole update list may take.
+  int32_t ListTimeout = 60;
+  // A package must arrive at MinSpeed bytes a second or more on average over every MinSpeedTime
+  // seconds.
+  int32_t MinSpeed = 1024;
+  int32_t MinSpeedTime = 30;
 };
 
 // A failed transfer. what() is a short description in Spanish, e.g.
 // "el servidor respondió con el estado HTTP 404".
 class TransferError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Kind {
+    kOther,
+    kCut,     // the connection dropped before the whole body had come: worth another try
+    kStatus,  // the server answered with a status other than 2xx (status())
+  };
+  explicit TransferError(const std::string& what, Kind kind = Kind::kOther, int32_t status = 0)
+      : std::runtime_error(what), kind_(kind), status_(status) {}
+  Kind kind() const noexcept { return kind_; }
+  int32_t status() const noexcept { return status_; }
+
+ private:
+  Kind kind_;
+  int32_t status_;
+};
+
+// The final answer's status line and validators, as the server sent them.
+struct ResponseHead {
+  int32_t status = 0;
+  std::string etag;           // quotes included; "" when none
+  std::string last_modified;  // "" when none
+  // Last-Modified is at least one second older than the answer's Date: a validator that a range
+  // request may name (an ETag always may, unless it is weak).
+  bool last_modified_is_strong = false;
 };
 
 struct TransferOptions {
@@ -32,6 +61,19 @@ struct TransferOptions {
   uint64_t max_bytes = 0;
   // Ask every cache on the way for a fresh copy (Cache-Control and Pragma: no-cache).
   bool no_cache = false;
+  // The whole transfer ends after timeouts.ListTimeout seconds.
+  bool deadline = false;
+  // The transfer ends when it averages less than timeouts.MinSpeed over timeouts.MinSpeedTime.
+  bool min_speed = false;
+  // Ask only for the bytes from `resume_from` on (Range), and only while the representation still
+  // has the validator `if_range` (If-Range; otherwise the server sends the whole body with 200).
+  // REQUIRES: if_range is not empty when resume_from > 0.
+  uint64_t resume_from = 0;
+  std::string if_range;
+  // Called once with the final answer's head, before its first body byte reaches the sink (or
+  // before HttpGet returns, for an empty body). Only for a 2xx answer; 206 only when it starts at
+  // resume_from. May throw to fail the transfer.
+  std::function<void(const ResponseHead&)> on_head;
 };
 
 // Receives the body piece by piece. Returns false to abort the transfer (it then fails with
@@ -40,11 +82,15 @@ using BodySink = std::function<bool(std::string_view piece)>;
 
 // GETs `url`, following redirects, and feeds the body to `sink`.
 // Returns normally only for a complete body with a 2xx status.
-// Throws TransferError on any failure: no connection, time-outs, a non-2xx status, a body cut
-// short, a body over options.max_bytes, a protocol other than http or https, or a sink that
-// returned false (the description is then `sink_failure`).
+// Throws TransferError on any failure: no connection, time-outs and guards, a non-2xx status, a
+// body cut short, a partial answer that does not start at resume_from, a body over
+// options.max_bytes, a protocol other than http or https, or a sink that returned false (the
+// description is then `sink_failure`).
 void HttpGet(const std::string& url, const TransferOptions& options, const BodySink& sink,
              std::string_view sink_failure = "no se pudo guardar lo recibido");
+
+// The description of a partial answer that does not start where it was asked to.
+inline constexpr std::string_view kWrongRange = "el servidor envió una parte del archivo distinta de la pedida";
 
 // The length in bytes that the server gives for the body of `url` (a HEAD request, following
 // redirects as HttpGet does), or nothing when it gives none or the request fails: the answer is

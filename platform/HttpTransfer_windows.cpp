@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/HttpTransferCommon.h"
 #include "platform/WindowsText.h"
 
 namespace platform {
@@ -65,7 +66,12 @@ std::string Describe(DWORD code, Phase phase, const TransferOptions& o) {
   }
 }
 
-[[noreturn]] void Fail(Phase phase, const TransferOptions& o) { throw TransferError(Describe(::GetLastError(), phase, o)); }
+[[noreturn]] void Fail(Phase phase, const TransferOptions& o) {
+  const DWORD code = ::GetLastError();
+  const bool cut = phase == Phase::kReceiving &&
+                   (code == ERROR_WINHTTP_CONNECTION_ERROR || code == ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+  throw TransferError(Describe(code, phase, o), cut ? TransferError::Kind::kCut : TransferError::Kind::kOther);
+}
 
 // The scheme as given, in lower case; "http" when the address names none (as libcurl guesses).
 std::string Scheme(std::string_view url) {
@@ -100,6 +106,30 @@ std::optional<uint64_t> ContentLength(HINTERNET request) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return length;
+}
+
+// The header as a date, in 100 ns units since 1601; nullopt when the answer has none.
+std::optional<uint64_t> DateHeader(HINTERNET request, DWORD which) {
+  SYSTEMTIME time{};
+  DWORD size = sizeof time;
+  if (!::WinHttpQueryHeaders(request, which | WINHTTP_QUERY_FLAG_SYSTEMTIME, WINHTTP_HEADER_NAME_BY_INDEX, &time,
+                             &size, WINHTTP_NO_HEADER_INDEX)) {
+    return std::nullopt;
+  }
+  FILETIME file{};
+  if (!::SystemTimeToFileTime(&time, &file)) return std::nullopt;
+  return (static_cast<uint64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+}
+
+ResponseHead HeadOf(HINTERNET request, DWORD status) {
+  ResponseHead head;
+  head.status = static_cast<int32_t>(status);
+  head.etag = Narrow(Header(request, WINHTTP_QUERY_ETAG));
+  head.last_modified = Narrow(Header(request, WINHTTP_QUERY_LAST_MODIFIED));
+  const auto modified = DateHeader(request, WINHTTP_QUERY_LAST_MODIFIED);
+  const auto date = DateHeader(request, WINHTTP_QUERY_DATE);
+  head.last_modified_is_strong = modified && date && *date >= *modified + 10'000'000;
+  return head;
 }
 
 // An open request whose answer has arrived, its status read.
@@ -154,6 +184,14 @@ Exchange Send(const std::string& url, const TransferOptions& options, const wcha
                                   WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
     throw TransferError("no se pudo iniciar la transferencia");
   }
+  if (options.resume_from > 0) {
+    const std::wstring range = L"Range: bytes=" + std::to_wstring(options.resume_from) + L"-\r\nIf-Range: " +
+                               Widen(options.if_range);
+    if (!::WinHttpAddRequestHeaders(x.request.get(), range.c_str(), static_cast<DWORD>(-1),
+                                    WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
+      throw TransferError("no se pudo iniciar la transferencia");
+    }
+  }
   if (!::WinHttpSendRequest(x.request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
     Fail(Phase::kConnecting, options);
   }
@@ -171,15 +209,23 @@ Exchange Send(const std::string& url, const TransferOptions& options, const wcha
 
 void HttpGet(const std::string& url, const TransferOptions& options, const BodySink& sink,
              std::string_view sink_failure) {
+  TransferGuard guard(LimitsOf(options), TransferGuard::Clock::now());
   Exchange x = Send(url, options, L"GET");
   const DWORD status = x.status;
   // Nothing of an error page reaches the sink.
   if (status < 200 || status > 299) {
-    throw TransferError("el servidor respondió con el estado HTTP " + std::to_string(status));
+    throw TransferError("el servidor respondió con el estado HTTP " + std::to_string(status),
+                        TransferError::Kind::kStatus, static_cast<int32_t>(status));
+  }
+  if (status == 206 && ContentRangeStart(Narrow(Header(x.request.get(), WINHTTP_QUERY_CONTENT_RANGE))) !=
+                           options.resume_from) {
+    throw TransferError(std::string(kWrongRange));
   }
   const std::string too_large = "la respuesta supera el tamaño máximo de " + MiB(options.max_bytes);
   const std::optional<uint64_t> announced = ContentLength(x.request.get());
   if (options.max_bytes != 0 && announced && *announced > options.max_bytes) throw TransferError(too_large);
+
+  if (options.on_head) options.on_head(HeadOf(x.request.get(), status));
 
   // Large pieces mean few writes for big packages; memory stays this one buffer.
   std::vector<char> buffer(256 * 1024);
@@ -191,12 +237,14 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
     }
     if (read == 0) break;
     received += read;
+    // A trickle never lets the receive time-out fire: the guards end it.
+    if (auto end = guard.Check(received, TransferGuard::Clock::now())) throw TransferError(*end);
     if (options.max_bytes != 0 && received > options.max_bytes) throw TransferError(too_large);
     if (!sink(std::string_view(buffer.data(), read))) throw TransferError(std::string(sink_failure));
   }
   // WinHTTP ends a body that the server cut short as if it were complete: the announced length tells.
   if (announced && received != *announced) {
-    throw TransferError("la conexión se cortó antes de recibir la respuesta completa");
+    throw TransferError("la conexión se cortó antes de recibir la respuesta completa", TransferError::Kind::kCut);
   }
 }
 

@@ -5,7 +5,12 @@ namespace {
 
 class CurlInet final : public Inet {
  public:
-  explicit CurlInet(const TransferTimeouts& timeouts) { options_.timeouts = timeouts; options_.max_bytes = kInetMaxBody; }
+  explicit CurlInet(const TransferTimeouts& timeouts) {
+    options_.timeouts = timeouts;
+    options_.max_bytes = kInetMaxBody;
+    // The list is a few hundred bytes: it comes whole within ListTimeout, or not at all.
+    options_.deadline = true;
+  }
 
   void SetURL(std::string url) override { url_ = std::move(url); }
 

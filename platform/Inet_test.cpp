@@ -39,6 +39,13 @@ class InetTest : public ::testing::Test {
         return false;
       });
     });
+    // Two bytes a second, for as long as the client listens.
+    s.Get("/trickle", [this](const httplib::Request&, httplib::Response& r) {
+      r.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+        for (int i = 0; i < 50 && !released; ++i) std::this_thread::sleep_for(10ms);
+        return !released && sink.write("1#", 2);
+      });
+    });
     s.Get("/big", [](const httplib::Request& q, httplib::Response& r) {
       size_t size = std::stoul(q.get_param_value("size"));
       r.set_content(std::string(size, 'x'), "text/plain");
@@ -101,6 +108,12 @@ TEST_F(InetTest, FailuresCarryTheirReason) {
 TEST_F(InetTest, AServerThatStallsIsGivenUp) {
   // Had the client waited, the server would have dropped the connection after 5 s instead.
   EXPECT_EQ(Failure(http.Url("/stall"), {10, 1}), "el servidor dejó de enviar datos durante 1 segundos");
+}
+
+TEST_F(InetTest, AListThatTricklesEndsAtItsDeadline) {
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Failure(http.Url("/trickle"), {10, 15, 2}), "la transferencia no terminó en 2 segundos");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
 TEST(Inet, AClosedPortIsAConnectionFailure) {

@@ -2,7 +2,8 @@
 // file served by nginx on 127.0.0.1, in the same run, process against process: our side is the
 // `descargar` program of the build (DescargarArchivo and nothing else), curl's is `curl -sf -o`.
 // Both are timed from start to exit, their peak resident memory comes from wait4, and the
-// repetitions of both run interleaved at random.
+// repetitions of both run interleaved at random. A third case hashes the file with SHA-256 while it
+// is written, as a signed package is checked, against the plain download.
 #include <fstream>
 #include <memory>
 #include <string>
@@ -44,12 +45,15 @@ Setup& Shared() {
   return setup;
 }
 
-void BM_Download(benchmark::State& state, bool baseline) {
+enum class Caso { Ours, Curl, OursSha256 };
+
+void BM_Download(benchmark::State& state, Caso caso) {
   Setup& s = Shared();
   static const std::filesystem::path ours = bench::BuiltProgram("platform/platform_http_bench", "platform/descargar");
-  const std::string out = (s.tmp.path() / (baseline ? "curl.zip" : "ours.zip")).string();
-  const std::vector<std::string> argv = baseline ? std::vector<std::string>{"curl", "-sf", "-o", out, s.url}
-                                                 : std::vector<std::string>{ours.string(), s.url, out};
+  const std::string out = (s.tmp.path() / (caso == Caso::Curl ? "curl.zip" : "ours.zip")).string();
+  std::vector<std::string> argv = {ours.string(), s.url, out};
+  if (caso == Caso::Curl) argv = {"curl", "-sf", "-o", out, s.url};
+  if (caso == Caso::OursSha256) argv = {ours.string(), "--sha256", s.url, out};
   for (auto _ : state) {
     std::filesystem::remove(out);
     bench::Settle(s.tmp.path());
@@ -65,9 +69,10 @@ void BM_Download(benchmark::State& state, bool baseline) {
 
 int main(int argc, char** argv) {
   using namespace platform;
-  for (const bool baseline : {false, true}) {
-    benchmark::RegisterBenchmark(baseline ? "curl/256MiB" : "DescargarArchivo/256MiB",
-                                 [baseline](benchmark::State& s) { BM_Download(s, baseline); })
+  const std::pair<const char*, Caso> casos[] = {
+      {"DescargarArchivo/256MiB", Caso::Ours}, {"curl/256MiB", Caso::Curl}, {"DescargarArchivoSha256/256MiB", Caso::OursSha256}};
+  for (const auto& [name, caso] : casos) {
+    benchmark::RegisterBenchmark(name, [caso = caso](benchmark::State& s) { BM_Download(s, caso); })
         ->Iterations(1)
         ->Repetitions(9)
         ->UseManualTime()
@@ -75,5 +80,6 @@ int main(int argc, char** argv) {
   }
   return bench::RunInterleaved(argc, argv, [](const bench::RatioReporter& r) {
     r.PrintRatios("DescargarArchivo", "curl");
+    r.PrintRatios("DescargarArchivoSha256", "DescargarArchivo");
   });
 }

@@ -9,6 +9,8 @@
 // into a folder 64 levels deep (the cost must not depend on where the installation is). The
 // 10,000 files once more on tmpfs (/dev/shm), where a rename over a file starts no write-back:
 // set against the same case on the disk, that is the price of replacing every file atomically.
+// DescomprimirVolcado is the extraction followed by the one flush of the file system that the
+// update run makes before it records the version: its ratio to Descomprimir is that flush's cost.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -47,9 +49,13 @@ void MakePackage(const fs::path& folder, Package& p) {
                  [](int i) { return "Graficos/Sub" + std::to_string(i % 16) + "/" + std::to_string(i) + ".bmp"; });
 }
 
-std::vector<std::string> Command(bool baseline, const fs::path& zip, const fs::path& folder) {
-  if (baseline) return {"bsdtar", "-x", "-f", zip.string(), "-C", folder.string()};
+// Ours, ours followed by the flush that makes the installed files durable, bsdtar.
+enum class Caso { Ours, OursDurable, Bsdtar };
+
+std::vector<std::string> Command(Caso caso, const fs::path& zip, const fs::path& folder) {
+  if (caso == Caso::Bsdtar) return {"bsdtar", "-x", "-f", zip.string(), "-C", folder.string()};
   static const fs::path ours = bench::BuiltProgram("platform/platform_unzip_bench", "platform/descomprimir");
+  if (caso == Caso::OursDurable) return {ours.string(), "--volcar", zip.string(), folder.string()};
   return {ours.string(), zip.string(), folder.string()};
 }
 
@@ -87,16 +93,16 @@ fs::path Installation(const std::string& key, int depth, bool tmpfs) {
   return folder / "Valdoria";
 }
 
-void Run(benchmark::State& state, const std::string& key, const Package& p, bool baseline, bool over_existing) {
+void Run(benchmark::State& state, const std::string& key, const Package& p, Caso caso, bool over_existing) {
   const fs::path folder = Installation(key, p.depth, p.tmpfs);
-  if (over_existing && fs::is_empty(folder)) bench::RunProcess(Command(baseline, p.zip, folder));
+  if (over_existing && fs::is_empty(folder)) bench::RunProcess(Command(caso, p.zip, folder));
   for (auto _ : state) {
     if (!over_existing) {
       fs::remove_all(folder);
       fs::create_directory(folder);
     }
     bench::Settle(folder);
-    const bench::ProcessRun run = bench::RunProcess(Command(baseline, p.zip, folder));
+    const bench::ProcessRun run = bench::RunProcess(Command(caso, p.zip, folder));
     state.SetIterationTime(run.seconds);
     state.counters["peak_MiB"] = run.peak_mib;
   }
@@ -127,12 +133,14 @@ int main(int argc, char** argv) {
     }
     for (const bool over : {false, true}) {
       const std::string suffix = p->label + (over ? "/sobre_existentes" : "/carpeta_vacia");
-      for (const bool baseline : {false, true}) {
+      const std::pair<const char*, Caso> casos[] = {
+          {"Descomprimir/", Caso::Ours}, {"DescomprimirVolcado/", Caso::OursDurable}, {"bsdtar/", Caso::Bsdtar}};
+      for (const auto& [prefix, caso] : casos) {
         const Package* package = p.get();
-        const std::string name = (baseline ? "bsdtar/" : "Descomprimir/") + suffix;
+        const std::string name = prefix + suffix;
         benchmark::RegisterBenchmark(name.c_str(),
-                                     [name, package, baseline, over](benchmark::State& s) {
-                                       Run(s, name, *package, baseline, over);
+                                     [name, package, caso = caso, over](benchmark::State& s) {
+                                       Run(s, name, *package, caso, over);
                                      })
             ->Iterations(1)
             ->Repetitions(p->repetitions)
@@ -143,5 +151,7 @@ int main(int argc, char** argv) {
   }
   return bench::RunInterleaved(argc, argv, [](const bench::RatioReporter& r) {
     r.PrintRatios("Descomprimir", "bsdtar");
+    // What durable installed files cost: the extraction with its flush over the extraction alone.
+    r.PrintRatios("DescomprimirVolcado", "Descomprimir");
   });
 }

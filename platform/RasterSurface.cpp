@@ -1,56 +1,32 @@
 #include "platform/RasterSurface.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "caption/Error.h"
-#include "caption/Utf.h"
-#include "platform/FontResolver.h"
 #include "platform/PictureFile.h"
 #include "platform/SystemColors.h"
 
 namespace platform {
 namespace {
 
-using caption::Error;
-using caption::ErrorCode;
-
-constexpr int kMaxFontPixels = 4096;
 
 int32_t PixelsOfTwips(float twips) {
   const double px = std::floor(static_cast<double>(twips) / 15.0);
   return static_cast<int32_t>(std::clamp(px, -1e9, 1e9));
 }
 
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-
 }  // namespace
-
-void RasterSurface::FontCloser::operator()(_TTF_Font* f) const { TTF_CloseFont(f); }
 
 RasterSurface::RasterSurface(float width, float height, int32_t hwnd,
                              std::shared_ptr<FontResolver> fonts)
-    : hwnd_(hwnd), resolver_(std::move(fonts)) {
+    : hwnd_(hwnd) {
   ResizeTo(width, height);
-  // TTF_Init counts its users, so every surface starts and stops it once. Last in the
-  // constructor: nothing may throw after it.
-  if (TTF_Init() != 0) {
-    throw Error(ErrorCode::kInvalidPropertyValue,
-                std::string("No se pudo iniciar la biblioteca de fuentes: ") + TTF_GetError());
-  }
-  ttf_started_ = true;
+  text_ = std::make_unique<TextRaster>(std::move(fonts));
 }
 
-RasterSurface::~RasterSurface() {
-  fonts_.clear();  // before the library stops
-  if (ttf_started_) TTF_Quit();
-}
+RasterSurface::~RasterSurface() = default;
 
 void RasterSurface::ResizeTo(float width, float height) {
   if (!(width >= 0) || !(height >= 0) || !std::isfinite(width) || !std::isfinite(height)) {
@@ -148,86 +124,28 @@ void RasterSurface::Line(float x1, float y1, float x2, float y2, caption::Color 
   }
 }
 
-_TTF_Font* RasterSurface::CurrentFont() {
+TextFont RasterSurface::CurrentFont() const {
   const caption::StdFont& f = *GetFont();
-  const bool bold = f.Weight >= 600;
-  const double size = std::isfinite(f.Size) ? f.Size : 0.0;  // a NaN would break the cache's order
-  FontKey key{f.Name, f.Weight, size, bold, f.Italic, f.Underline, f.Strikethrough};
-  auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second.get();
-
-  ResolvedFont resolved;
-  try {
-    if (!resolver_) resolver_ = std::make_shared<FontResolver>();
-    resolved = resolver_->Resolve(f.Name, bold, f.Italic);
-  } catch (const std::exception& e) {
-    throw Error(ErrorCode::kInvalidPropertyValue, e.what());
-  }
-  const double px_exact = std::round(size * 96.0 / 72.0 * resolved.size_scale);
-  const int px = static_cast<int>(std::clamp(px_exact, 1.0, double{kMaxFontPixels}));
-  FontHandle font(TTF_OpenFontIndex(resolved.path.c_str(), px, resolved.index));
-  if (!font) {
-    throw Error(ErrorCode::kInvalidPropertyValue,
-                "No se pudo abrir la fuente \"" + resolved.path + "\": " + TTF_GetError());
-  }
-  int style = TTF_STYLE_NORMAL;
-  if (bold && !resolved.bold) style |= TTF_STYLE_BOLD;  // no bold face: embolden
-  if (f.Italic && !resolved.italic) style |= TTF_STYLE_ITALIC;
-  if (f.Underline) style |= TTF_STYLE_UNDERLINE;
-  if (f.Strikethrough) style |= TTF_STYLE_STRIKETHROUGH;
-  TTF_SetFontStyle(font.get(), style);
-  TTF_SetFontHinting(font.get(), TTF_HINTING_MONO);
-  _TTF_Font* raw = font.get();
-  fonts_.emplace(std::move(key), std::move(font));
-  return raw;
+  return {f.Name, f.Size, f.Weight, f.Italic, f.Underline, f.Strikethrough};
 }
 
 float RasterSurface::TextWidth(std::u16string_view text) {
-  if (text.empty()) return 0;
-  const std::string utf8 = caption::ToUtf8(text);
-  int w = 0, h = 0;
-  if (TTF_SizeUTF8(CurrentFont(), utf8.c_str(), &w, &h) != 0) {
-    throw Error(ErrorCode::kInvalidPropertyValue,
-                std::string("No se pudo medir el texto: ") + TTF_GetError());
-  }
-  return static_cast<float>(w) * kTwipsPerPixel / Unit();
+  return static_cast<float>(text_->Width(CurrentFont(), text)) * kTwipsPerPixel / Unit();
 }
 
 float RasterSurface::TextHeight(std::u16string_view) {
-  return static_cast<float>(TTF_FontHeight(CurrentFont())) * kTwipsPerPixel / Unit();
+  return static_cast<float>(text_->Height(CurrentFont())) * kTwipsPerPixel / Unit();
 }
 
 void RasterSurface::Print(std::u16string_view text) {
   const float line = TextHeight(text) * Unit();
   const int32_t left = PixelsOfTwips(TwipsX());
   const int32_t top = PixelsOfTwips(TwipsY());
-  std::string utf8 = caption::ToUtf8(text);
-  // A NUL would end the text early; the font has no glyph for it anyway.
-  std::replace(utf8.begin(), utf8.end(), '\0', ' ');
-  if (!utf8.empty()) {
-    // Solid rendering: one bit per pixel, no antialiasing; index 0 is the background.
-    std::unique_ptr<SDL_Surface, SurfaceDeleter> glyphs(
-        TTF_RenderUTF8_Solid(CurrentFont(), utf8.c_str(), SDL_Color{255, 255, 255, 255}));
-    if (!glyphs) {
-      throw Error(ErrorCode::kInvalidPropertyValue,
-                  std::string("No se pudo dibujar el texto: ") + TTF_GetError());
-    }
-    const uint32_t pixel = ToPixel(ForeColor());
-    SDL_LockSurface(glyphs.get());
-    const auto* rows = static_cast<const uint8_t*>(glyphs->pixels);
-    for (int y = 0; y < glyphs->h; ++y) {
-      const int64_t py = int64_t{top} + y;
-      if (py < 0 || py >= height_px_) continue;
-      for (int x = 0; x < glyphs->w; ++x) {
-        if (rows[static_cast<ptrdiff_t>(y) * glyphs->pitch + x] != 0) {
-          const int64_t px = int64_t{left} + x;
-          if (px >= 0 && px < width_px_)
-            Plot(static_cast<int32_t>(px), static_cast<int32_t>(py), pixel);
-        }
-      }
-    }
-    SDL_UnlockSurface(glyphs.get());
-  }
+  const uint32_t pixel = ToPixel(ForeColor());
+  text_->Draw(CurrentFont(), text, [&](int x, int y) {
+    const int64_t px = int64_t{left} + x, py = int64_t{top} + y;
+    if (px >= 0 && px < width_px_ && py >= 0 && py < height_px_) Plot(static_cast<int32_t>(px), static_cast<int32_t>(py), pixel);
+  });
   SetTwipsXY(0, TwipsY() + line);
 }
 

@@ -1,8 +1,8 @@
-// The real host surface of the Caption control: an RGBA pixel buffer drawn in software with SDL2
-// and SDL2_ttf, needing no display. 15 twips are one pixel; font sizes in points are converted at
-// 96 dots per inch (a stand-in face at its share of the size, see FontResolver); fonts are found by family name through fontconfig; glyphs are drawn without
-// antialiasing so that the see-through shape (every pixel still of BackColor) is exact; system
-// colours are the classic 3D palette. Not copyable.
+// The real host surface of the Caption control: an RGBA pixel buffer drawn in software, needing no
+// display, its text on the platform's font engine (TextRaster: SDL2_ttf and fontconfig on Linux,
+// GDI on Windows). 15 twips are one pixel; font sizes in points are converted at 96 dots per inch
+// (on Linux a stand-in face at its share of the size, see FontResolver); glyphs are drawn without antialiasing so that the see-through shape (every pixel still of
+// BackColor) is exact; system colours are the classic 3D palette. Not copyable.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "caption/SurfaceBase.h"
-
-struct _TTF_Font;
+#include "platform/TextRaster.h"
 
 namespace platform {
 
@@ -76,14 +75,8 @@ class RasterSurface : public caption::SurfaceBase {
   void ResizeTo(float width, float height) override;
 
  private:
-  struct FontCloser {
-    void operator()(_TTF_Font* f) const;
-  };
-  using FontHandle = std::unique_ptr<_TTF_Font, FontCloser>;
-  using FontKey = std::tuple<std::string, int16_t, double, bool, bool, bool, bool>;
-
-  // The opened face of the current Font, from the cache.
-  _TTF_Font* CurrentFont();
+  // The current Font, as the font engine takes it.
+  TextFont CurrentFont() const;
   void Plot(int32_t x, int32_t y, uint32_t pixel);
   // Twips of the current scale to a pixel coordinate.
   int32_t PixelOf(float units) const;
@@ -92,9 +85,7 @@ class RasterSurface : public caption::SurfaceBase {
   int32_t height_px_ = 0;
   int32_t hwnd_;
   std::vector<uint32_t> pixels_;
-  bool ttf_started_ = false;
-  std::shared_ptr<FontResolver> resolver_;
-  std::map<FontKey, FontHandle> fonts_;
+  std::unique_ptr<TextRaster> text_;
   std::function<void()> refresh_listener_;
 };
 

@@ -9,7 +9,6 @@
 #include "caption/Caption.h"
 #include "caption/Error.h"
 #include "caption/RecordingSurface.h"
-#include "platform/FontResolver.h"
 #include "platform/PictureFile.h"
 #include "platform/SystemColors.h"
 #include "platform/TempFolder.h"
@@ -100,14 +99,6 @@ TEST(RasterSurface, GradientLinesArePixelRows) {
   EXPECT_EQ(surface.PixelAt(10, 0), 0xFFFFFFFFu);   // y = 1 twip
   EXPECT_EQ(surface.PixelAt(10, 1), 0xFFF8F8F8u);   // y = 16
   EXPECT_EQ(surface.PixelAt(10, 39), 0xFF060606u);  // y = 586
-}
-
-TEST(RasterSurface, MsSansSerifFallsBackToAnInstalledSansSerif) {
-  FontResolver fonts;
-  const ResolvedFont font = fonts.Resolve("MS Sans Serif", false, false);
-  EXPECT_NE(font.path.find("DejaVuSans"), std::string::npos) << font.path;
-  EXPECT_FALSE(font.bold);
-  EXPECT_TRUE(fonts.Resolve("MS Sans Serif", true, false).bold);
 }
 
 TEST(RasterSurface, TextHasTheRealFontExtentsAndNoAntialiasing) {

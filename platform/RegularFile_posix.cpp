@@ -40,8 +40,11 @@ RegularFileOpen OpenRegularFile(const std::filesystem::path& path, int flags, un
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     out.error = errno;
-    // A write-only open of a FIFO without a reader fails with ENXIO instead of blocking.
-    out.problem = out.error == ENXIO ? DescribeNotRegular(S_IFIFO) : DescribeErrno(out.error);
+    // A write-only open of a FIFO without a reader fails with ENXIO instead of blocking; one for
+    // writing of a folder with EISDIR.
+    out.problem = out.error == ENXIO   ? DescribeNotRegular(S_IFIFO)
+                  : out.error == EISDIR ? DescribeNotRegular(S_IFDIR)
+                                        : DescribeErrno(out.error);
     return out;
   }
   struct stat st {};

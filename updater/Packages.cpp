@@ -51,9 +51,15 @@ std::optional<uint64_t> LongitudTotal(const EstadoActualizacion& run, const plat
 bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, const platform::TransferTimeouts& timeouts,
                const release::PaqueteFirmado* firmado, std::string& error,
                const std::function<void(uint64_t)>& recibidos) {
-  platform::Sha256 hash;
+  std::optional<platform::Sha256> hash;
   uint64_t longitud = 0;
-  const auto observar = [&](std::string_view piece) {
+  const auto observar = [&](uint64_t at, std::string_view piece) {
+    // A download that starts over is counted, and hashed, from its first byte again.
+    if (at == 0) {
+      longitud = 0;
+      if (firmado != nullptr) hash.emplace();
+    }
+    if (at != longitud) throw platform::TransferError("los datos del paquete no llegaron en orden");
     longitud += piece.size();
     if (firmado != nullptr) {
       // Stopped at once: a server cannot fill the disk with bytes nobody signed.
@@ -61,13 +67,14 @@ bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, con
         throw platform::TransferError("no coincide con su firma: tiene más de " + std::to_string(firmado->longitud) +
                                       " bytes");
       }
-      hash.Update(piece);
+      hash->Update(piece);
     }
     if (recibidos) recibidos(longitud);
   };
   if (!platform::DescargarArchivo(a.URL, destino, timeouts, &error, observar)) return false;
   if (firmado == nullptr) return true;
-  const std::string diferencia = release::DiferenciaPaquete(*firmado, longitud, hash.Final());
+  if (!hash) hash.emplace();  // an empty body shows no piece
+  const std::string diferencia = release::DiferenciaPaquete(*firmado, longitud, hash->Final());
   if (diferencia.empty()) return true;
   std::error_code ec;
   std::filesystem::remove(destino, ec);
@@ -116,21 +123,25 @@ std::string Mayusculas(std::string s) {
   return s;
 }
 
-// Installs the package `a` by its kind. REQUIRES: a has at least four characters.
-void Instalar(const std::filesystem::path& carpetaPrograma, const std::filesystem::path& tmp, platform::MsgBox& box,
+// Installs the package `a` by its kind. Returns false for a patch that failed for a reason another
+// try may cure (it was reported in `box`). REQUIRES: a has at least four characters.
+bool Instalar(const std::filesystem::path& carpetaPrograma, const std::filesystem::path& tmp, platform::MsgBox& box,
               const std::string& a) {
   const std::string tipo = Mayusculas(a.substr(a.size() - 3));
   const std::string numero = a.substr(0, a.size() - 4);
+  ResultadoParche parche = ResultadoParche::kHecho;
   if (tipo == "BMP") {
-    Parchear(carpetaPrograma, box, TipoRecurso::Graficos, numero);
+    parche = Parchear(carpetaPrograma, box, TipoRecurso::Graficos, numero);
   } else if (tipo == "MAP") {
-    Parchear(carpetaPrograma, box, TipoRecurso::Mapas, numero);
+    parche = Parchear(carpetaPrograma, box, TipoRecurso::Mapas, numero);
   } else if (tipo == "JPG") {
-    Parchear(carpetaPrograma, box, TipoRecurso::Interface, numero);
+    parche = Parchear(carpetaPrograma, box, TipoRecurso::Interface, numero);
   } else if (tipo == "ZIP") {
     platform::ResultadoDescomprimir r = platform::Descomprimir(tmp / a, carpetaPrograma);
     if (!r) throw ErrorActualizacion(r.descripcion);
   }
+  // A fault of the release itself stays reported and passed, as ever: no retry can cure it.
+  return parche != ResultadoParche::kFalloDeLaInstalacion;
 }
 
 }  // namespace
@@ -138,6 +149,7 @@ void Instalar(const std::filesystem::path& carpetaPrograma, const std::filesyste
 void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
                              platform::MsgBox& box) {
   const std::filesystem::path tmp = CarpetaDescargas(carpetaPrograma);
+  std::string fallidas;
   for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
     const std::string& a = run.Actualizaciones(i).Archivo;
     if (!EsNombrePlano(a)) continue;
@@ -148,7 +160,7 @@ void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesyst
     // The download goes whatever its installation did: a failed one is downloaded again next time.
     std::exception_ptr fallo;
     try {
-      Instalar(carpetaPrograma, tmp, box, a);
+      if (!Instalar(carpetaPrograma, tmp, box, a)) fallidas += (fallidas.empty() ? "" : ", ") + a;
     } catch (...) {
       fallo = std::current_exception();
     }
@@ -160,6 +172,11 @@ void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesyst
       throw ErrorActualizacion("No se pudo borrar la descarga " + descarga.string() + ": " +
                                (ec ? platform::DescribeErrno(ec.value()) : std::string("el archivo no existe")) + ".");
     }
+  }
+  // Recorded as installed, a failed package would never be tried again.
+  if (!fallidas.empty()) {
+    throw ErrorActualizacion("No se pudieron instalar las actualizaciones " + fallidas +
+                             ". La versión instalada no cambió; se volverá a intentar en el próximo inicio.");
   }
 }
 

@@ -43,7 +43,11 @@ void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesys
 // Every downloaded file is deleted afterwards, whatever happened. Entries whose Archivo is not a
 // plain file name are passed over.
 // Throws ErrorActualizacion for an Archivo of fewer than four characters, a failed extraction
-// (naming the package) and a download that cannot be deleted.
+// (naming the package) and a download that cannot be deleted; and, once every package was tried,
+// naming the packages whose patch failed for a reason of the installation (a file that cannot be
+// read or written, a full disk), so that the version is not recorded and the next start tries
+// again. A patch that fails because of the package itself (a name that is no resource number, an
+// empty package) is only reported.
 void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
                              platform::MsgBox& box);
 

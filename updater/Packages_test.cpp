@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 #include "platform/TempFolder.h"
 #include "platform/TestHttpServer.h"
@@ -55,6 +59,50 @@ TEST_F(Descargas, EveryPackageIsDownloadedWithItsStatusText) {
                                  "Descargando 3 de 4 actualizaciones", "Descargando 4 de 4 actualizaciones"}));
   EXPECT_EQ(Names(dir.path() / "tmp"), (std::vector<std::string>{"12.BMP", "3.zip", "7.MAP"}));
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"tmp"}));
+}
+
+class RecordingProgress final : public ProgressDisplay {
+ public:
+  void SetProgress(int32_t percent, int64_t) override { percents.push_back(percent); }
+  std::vector<int32_t> percents;
+};
+
+TEST_F(Descargas, TheProgressIsTheShareOfAllBytesWhenTheServerGivesTheLengths) {
+  // 3 x 300 KiB sent in pieces: the share grows with the bytes of all three, to 100 % at the end.
+  // Shared with the server's threads, which may still be sending the last piece when the test ends.
+  const auto body = std::make_shared<const std::string>(300 * 1024, 'x');
+  http.server.Get(R"(/lento/(\d)\.bin)", [body](const httplib::Request&, httplib::Response& r) {
+    r.set_content_provider(body->size(), "application/octet-stream", [body](size_t offset, size_t length, httplib::DataSink& sink) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      sink.write(body->data() + offset, std::min<size_t>(length, 32 * 1024));
+      return true;
+    });
+  });
+  for (const char* p : {"/lento/1.bin", "/lento/2.bin", "/lento/3.bin"}) Add(p);
+  RecordingProgress progreso;
+  DescargarActualizaciones(run, dir.path(), {}, estado, {}, &progreso);
+  ASSERT_GE(progreso.percents.size(), 5u);
+  EXPECT_EQ(progreso.percents.front(), 0);
+  EXPECT_EQ(progreso.percents.back(), 100);
+  EXPECT_TRUE(std::is_sorted(progreso.percents.begin(), progreso.percents.end()));
+  // The share of bytes, not of packages: values between the packages' thirds show.
+  EXPECT_TRUE(std::any_of(progreso.percents.begin(), progreso.percents.end(),
+                          [](int32_t p) { return p % 33 != 0 && p > 0 && p < 100; }));
+}
+
+TEST_F(Descargas, WithoutTheirLengthsTheProgressIsTheShareOfPackagesDone) {
+  http.server.Get("/sin-longitud/1.bin", [](const httplib::Request&, httplib::Response& r) {
+    r.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
+      sink.write("abc", 3);
+      sink.done();
+      return true;
+    });
+  });
+  Add("/sin-longitud/1.bin");
+  Add("/p/2.bin");
+  RecordingProgress progreso;
+  DescargarActualizaciones(run, dir.path(), {}, estado, {}, &progreso);
+  EXPECT_EQ(progreso.percents, (std::vector<int32_t>{0, 50, 100}));
 }
 
 TEST_F(Descargas, AFailedDownloadStopsTheRunNamingThePackage) {

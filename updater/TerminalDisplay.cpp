@@ -29,4 +29,11 @@ void TerminalDisplay::SetProgress(int32_t percent, int64_t kilobytes_per_second)
   std::fflush(out_);
 }
 
+void TerminalDisplay::EndProgressLine() {
+  if (progress_line_.empty()) return;
+  std::fputc('\n', out_);
+  progress_line_.clear();
+  std::fflush(out_);
+}
+
 }  // namespace updater

@@ -50,6 +50,14 @@ void Actualizar(EstadoActualizacion& run, const Form1Run& v) {
     DescargarActualizaciones(run, v.carpetaPrograma, v.settings.Timeouts, v.estado, firmados, v.progreso);
     v.estado.SetCaption("Instalando actualizaciones");
     InstalarActualizaciones(run, v.carpetaPrograma, v.box);
+    // The recorded version says the files are in place: they must outlast a power cut first.
+    // Extracted files are renamed into place unflushed; one flush of their file system covers all.
+    try {
+      v.archivos.SyncFileSystem(v.carpetaPrograma);
+    } catch (const platform::FileError& e) {
+      throw ErrorActualizacion(std::string("No se pudieron guardar en el disco las actualizaciones instaladas: ") +
+                               e.what() + ". La versión instalada no cambió; se volverá a intentar en el próximo inicio.");
+    }
     GuardarVersion(v.carpetaPrograma, run);
     v.estado.SetCaption("El juego fue actualizado correctamente");
     int respuesta = v.box.Show("La descarga se realizó exitosamente. ¿Desea ejecutar Valdoria ahora mismo?",

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/FileAccess.h"
 #include "platform/Inet.h"
 #include "platform/MsgBox.h"
 #include "updater/EstadoActualizacion.h"
@@ -26,6 +27,8 @@ struct Form1Run {
   std::function<int64_t()> Ahora = release::AhoraUtc;
   // porcentaje, barra and velocidad during the downloads; null where nobody watches them.
   ProgressDisplay* progreso = nullptr;
+  // The files the run flushes to disk before it records the version (tests inject faults).
+  platform::FileAccess& archivos = platform::RealFileAccess();
 };
 
 // The title of the run's own message boxes.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/FaultyFileAccess.h"
 #include "platform/FolderLock.h"
 #include "platform/TempFolder.h"
 #include "platform/TestHttpServer.h"
@@ -50,7 +51,7 @@ class UpdateRunTest : public ::testing::Test {
   }
 
   // Runs the update with the scripted answers; returns the exit status.
-  int Run(std::vector<int32_t> answers = {}) {
+  int Run(std::vector<int32_t> answers = {}, platform::FileAccess& archivos = platform::RealFileAccess()) {
     box = std::make_unique<platform::ScriptedMsgBox>(std::move(answers));
     UpdaterSettings settings;
     settings.Host = "127.0.0.1:" + std::to_string(http.port());
@@ -60,7 +61,7 @@ class UpdateRunTest : public ::testing::Test {
     auto inet = platform::NewInet(settings.Timeouts);
     EstadoActualizacion run;
     Form_Load(run);
-    return Form_Activate(run, {dir.path(), settings, *inet, estado, *box, ahora});
+    return Form_Activate(run, {dir.path(), settings, *inet, estado, *box, ahora, nullptr, archivos});
   }
 
   std::string Url(const std::string& name) const { return http.Url("/" + name); }
@@ -121,6 +122,28 @@ TEST_F(UpdateRunTest, InstallsEveryPackageRecordsTheVersionAndAsks) {
   EXPECT_TRUE(TmpIsEmpty());
 }
 
+TEST_F(UpdateRunTest, TheInstalledFilesAreOnDiskBeforeTheVersionIsRecorded) {
+  files["updater.txt"] = "2#" + Url("extras.zip");
+  platform::testzip::WriteZip(dir.path() / "z.zip", {{"graficos/nuevo.txt", 'f', "hola"}});
+  files["extras.zip"] = Leer(dir.path() / "z.zip");
+  std::filesystem::remove(dir.path() / "z.zip");
+
+  // A flush that fails: the version is not recorded, and the player is told why.
+  platform::FaultyFileAccess faulty;
+  faulty.Arm(platform::FaultyFileAccess::Fault::kFailOnce, 0);
+  EXPECT_EQ(Run({}, faulty), 1);
+  EXPECT_EQ(faulty.trace(), std::vector<std::string>{"syncfs " + dir.path().string()});
+  ASSERT_EQ(box->shown().size(), 1u);
+  EXPECT_NE(box->shown()[0].text.find("No se pudieron guardar en el disco las actualizaciones instaladas"),
+            std::string::npos) << box->shown()[0].text;
+  EXPECT_EQ(Leer(dir.path() / "Configs.ini"), kConfigs);
+
+  platform::FaultyFileAccess working;
+  EXPECT_EQ(Run({platform::kMsgBoxNo}, working), 0);
+  EXPECT_EQ(working.trace(), std::vector<std::string>{"syncfs " + dir.path().string()});
+  EXPECT_NE(Leer(dir.path() / "Configs.ini").find("version= 2\r\n"), std::string::npos);
+}
+
 TEST_F(UpdateRunTest, YesStartsTheGameFromTheProgramFolder) {
   files["updater.txt"] = "2#" + Url("readme.txt");
   files["readme.txt"] = "x";
@@ -169,6 +192,37 @@ TEST_F(UpdateRunTest, AFailedPatchIsReportedAndTheRunGoesOn) {
   EXPECT_NE(Leer(dir.path() / "Configs.ini").find("version= 3\r\n"), std::string::npos);
   EXPECT_EQ(Leer(dir.path() / "Mapas/Mapas.VDR").size(), 6u + 3u + 8u * 8u);
   EXPECT_TRUE(TmpIsEmpty());
+}
+
+TEST_F(UpdateRunTest, APatchThatFailedForTheInstallationsSakeIsTriedAgainNextTime) {
+  files["updater.txt"] = "2#" + Url("5.bmp") + "#3#" + Url("7.MAP");
+  files["5.bmp"] = "BMP";
+  files["7.MAP"] = "MAP";
+  const auto graficos = dir.path() / "Graficos/Graficos.VDR";
+  const std::string archivo = Leer(graficos);
+  std::filesystem::remove(graficos);
+  std::filesystem::create_directory(graficos);  // an archive that cannot be opened
+
+  EXPECT_EQ(Run({platform::kMsgBoxOk}), 1);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Updater", "Valdoria - Brisvel"}));
+  EXPECT_NE(box->shown()[0].text.find("es una carpeta"), std::string::npos) << box->shown()[0].text;
+  EXPECT_EQ(box->shown()[1].style, 16);
+  EXPECT_EQ(box->shown()[1].text, "No se pudieron instalar las actualizaciones 5.bmp. La versión instalada no "
+                                  "cambió; se volverá a intentar en el próximo inicio.");
+  EXPECT_EQ(Leer(dir.path() / "Configs.ini"), kConfigs);
+  const std::string mapas = Leer(dir.path() / "Mapas/Mapas.VDR");
+  EXPECT_EQ(mapas.size(), 6u + 3u + 8u * 8u);  // the other package went in
+  EXPECT_TRUE(TmpIsEmpty());
+
+  // Once the archive is back, the next start installs the release again: the package that went
+  // in already leaves its archive as it is.
+  std::filesystem::remove(graficos);
+  Escribir(graficos, archivo);
+  EXPECT_EQ(Run({platform::kMsgBoxNo}), 0);
+  EXPECT_EQ(Titles(), std::vector<std::string>{"Valdoria - Brisvel"});
+  EXPECT_EQ(Leer(dir.path() / "Mapas/Mapas.VDR"), mapas);
+  EXPECT_EQ(Leer(graficos).size(), 6u + 3u + 8u * 6u);
+  EXPECT_NE(Leer(dir.path() / "Configs.ini").find("version= 3\r\n"), std::string::npos);
 }
 
 struct Stop {

@@ -7,12 +7,16 @@
 namespace updater {
 namespace {
 
-int32_t Seconds(const std::string& text, int32_t fallback) {
+// A whole number from `lowest` to `highest`; anything else takes `fallback`, so that no setting can
+// switch a guard off or make a transfer wait forever.
+int32_t Whole(const std::string& text, int32_t fallback, int32_t lowest, int32_t highest) {
   int32_t value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 3600) return fallback;
+  if (ec != std::errc() || end != text.data() + text.size() || value < lowest || value > highest) return fallback;
   return value;
 }
+
+int32_t Seconds(const std::string& text, int32_t fallback) { return Whole(text, fallback, 1, 3600); }
 
 std::string OrDefault(std::string value, const char* fallback) {
   return value.empty() ? std::string(fallback) : value;
@@ -27,6 +31,9 @@ UpdaterSettings LeerUpdaterSettings(const std::filesystem::path& carpetaPrograma
   s.WebSite = OrDefault(LeerIni(file, "Updater", "WebSite"), UPDATER_DEFAULT_WEBSITE);
   s.Timeouts.ConnectTimeout = Seconds(LeerIni(file, "Updater", "ConnectTimeout"), UPDATER_DEFAULT_CONNECT_TIMEOUT);
   s.Timeouts.StallTimeout = Seconds(LeerIni(file, "Updater", "StallTimeout"), UPDATER_DEFAULT_STALL_TIMEOUT);
+  s.Timeouts.ListTimeout = Seconds(LeerIni(file, "Updater", "ListTimeout"), UPDATER_DEFAULT_LIST_TIMEOUT);
+  s.Timeouts.MinSpeed = Whole(LeerIni(file, "Updater", "MinSpeed"), UPDATER_DEFAULT_MIN_SPEED, 1, kMaximaMinSpeed);
+  s.Timeouts.MinSpeedTime = Seconds(LeerIni(file, "Updater", "MinSpeedTime"), UPDATER_DEFAULT_MIN_SPEED_TIME);
   s.PublicKey = LeerIni(file, "Updater", "PublicKey");
   return s;
 }

@@ -20,8 +20,14 @@ struct UpdaterSettings {
   std::string PublicKey;
 };
 
-// Reads Updater.ini in `carpetaPrograma`. A time-out that is not a whole number of seconds from
-// 1 to 3600 takes its default, so that no setting can make a transfer wait forever.
+// The highest MinSpeed a setting may ask for, in bytes a second: 100 MiB/s.
+inline constexpr int32_t kMaximaMinSpeed = 100 * 1024 * 1024;
+
+// Reads Updater.ini in `carpetaPrograma`: Host, WebSite, ConnectTimeout, StallTimeout,
+// ListTimeout, MinSpeed (bytes a second) and MinSpeedTime. A time-out that is not a whole number
+// of seconds from 1 to 3600, or a MinSpeed that is not one from 1 to kMaximaMinSpeed, takes its
+// default, so that no setting can make a transfer wait forever.
+// Throws ErrorActualizacion when Updater.ini exists but is not a regular file or cannot be read.
 UpdaterSettings LeerUpdaterSettings(const std::filesystem::path& carpetaPrograma);
 
 // The update list's address: http://HOST/updater.txt.

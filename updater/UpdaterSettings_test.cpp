@@ -18,6 +18,9 @@ TEST(UpdaterSettings, DefaultsWithoutTheFile) {
   EXPECT_EQ(s.WebSite, UPDATER_DEFAULT_WEBSITE);
   EXPECT_EQ(s.Timeouts.ConnectTimeout, UPDATER_DEFAULT_CONNECT_TIMEOUT);
   EXPECT_EQ(s.Timeouts.StallTimeout, UPDATER_DEFAULT_STALL_TIMEOUT);
+  EXPECT_EQ(s.Timeouts.ListTimeout, 60);
+  EXPECT_EQ(s.Timeouts.MinSpeed, 1024);
+  EXPECT_EQ(s.Timeouts.MinSpeedTime, 30);
   EXPECT_EQ(UrlListaActualizaciones(s), "http://" UPDATER_DEFAULT_HOST "/updater.txt");
 }
 
@@ -25,12 +28,19 @@ TEST(UpdaterSettings, ReadsEveryKeyAndRefusesUnusableTimeouts) {
   platform::TempFolder dir;
   std::ofstream(dir.path() / "updater.INI")
       << "[updater]\r\nHost = 127.0.0.1:8080\r\nWebSite=www.example.org\r\nConnectTimeout=3\r\n"
-         "StallTimeout=0\r\n";
+         "StallTimeout=0\r\nListTimeout=20\r\nMinSpeed=512\r\nMinSpeedTime=3601\r\n";
   UpdaterSettings s = LeerUpdaterSettings(dir.path());
   EXPECT_EQ(UrlListaActualizaciones(s), "http://127.0.0.1:8080/updater.txt");
   EXPECT_EQ(s.WebSite, "www.example.org");
   EXPECT_EQ(s.Timeouts.ConnectTimeout, 3);
   EXPECT_EQ(s.Timeouts.StallTimeout, UPDATER_DEFAULT_STALL_TIMEOUT);  // 0 would mean waiting forever
+  EXPECT_EQ(s.Timeouts.ListTimeout, 20);
+  EXPECT_EQ(s.Timeouts.MinSpeed, 512);
+  EXPECT_EQ(s.Timeouts.MinSpeedTime, UPDATER_DEFAULT_MIN_SPEED_TIME);
+  for (const char* speed : {"0", "-5", "104857601", "1k"}) {
+    std::ofstream(dir.path() / "updater.INI") << "[Updater]\r\nMinSpeed=" << speed << "\r\n";
+    EXPECT_EQ(LeerUpdaterSettings(dir.path()).Timeouts.MinSpeed, UPDATER_DEFAULT_MIN_SPEED) << speed;
+  }
 }
 
 TEST(UpdaterSettings, AFileThatIsNoRegularFileIsAFailureNotAWait) {

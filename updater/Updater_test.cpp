@@ -88,6 +88,22 @@ TEST_F(UpdaterTest, UpdatesInstalledAnswerNoAndYes) {
   EXPECT_TRUE(std::filesystem::exists(prog.path() / "iniciado.txt"));
 }
 
+TEST_F(UpdaterTest, OnATerminalTheProgressIsOneLineRedrawnInPlace) {
+  Publicar("updater.txt", "4#" + Url("p/grande.bin"));
+  Publicar("p/grande.bin", std::string(4 << 20, 'g'));
+  // The program's standard output is a terminal (a pseudo-terminal of script(1)).
+  const auto wrapper = prog.path() / "en-terminal.sh";
+  Escribir(wrapper, "#!/bin/sh\nexec script -qec '" + (prog.path() / "Updater").string() + "' /dev/null\n");
+  ::chmod(wrapper.c_str(), 0755);
+  prueba::Salida s = prueba::Ejecutar(wrapper, "n\n", {"PATH=/usr/bin:/bin", "HOME=" + prog.path().string()});
+  EXPECT_EQ(s.status, 0);
+  // The status lines as always (the terminal turns each line break into CR LF), the progress
+  // drawn over itself from 0 % and ended at 100 % before the next status text.
+  EXPECT_NE(s.out.find("Descargando 1 de 1 actualizaciones\r\n\r\x1b[K0%  Velocidad: 0 kb/s"), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("\r\x1b[K100%  Velocidad: "), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find(" kb/s\r\nInstalando actualizaciones\r\n"), std::string::npos) << s.out;
+}
+
 TEST_F(UpdaterTest, AFailureIsShownAndEndsWithStatus1) {
   Publicar("updater.txt", "4#" + Url("p/falta.zip"));
   prueba::Salida s = Run("");

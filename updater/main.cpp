@@ -55,7 +55,8 @@ int Run() {
   }
 
   updater::TerminalDisplay estado(stdout);
-  platform::TerminalMsgBox box(stdout, stdin);
+  platform::TerminalMsgBox terminal_box(stdout, stdin);
+  updater::TerminalBoxBelowProgress box(estado, terminal_box);
   estado.SetCaption(updater::TextoInicialEstado());
   updater::Form_Load(run);
   if (!fallo.empty()) return updater::MostrarFallo(box, fallo);

@@ -1,7 +1,8 @@
 // The engine benchmarks' common runner: every case is repeated, the repetitions of all cases run in
 // a random interleaved order (so that a busy moment of the shared machine falls on every case alike,
-// not on whichever ran last), and the summary gives each case's median and spread and each ratio
-// asked for as the median of the per-repetition ratios with their range.
+// not on whichever ran last), and the summary gives each case's median, extremes and spread
+// ((max - min) / median) and each ratio asked for as the median of the ratios of the two cases' i-th
+// repetitions, with their range. Times are wall-clock time per iteration.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -21,7 +22,6 @@ struct Cociente {
 
 class Resumen : public benchmark::ConsoleReporter {
  public:
-
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.error_occurred) {
@@ -41,17 +41,20 @@ class Resumen : public benchmark::ConsoleReporter {
   }
 
   void Imprimir(const std::vector<Cociente>& cocientes) const {
-    std::printf("\n%-48s %12s %12s %12s %8s %5s\n", "case", "median (us)", "min (us)", "max (us)",
+    int ancho = 8;
+    for (const auto& [nombre, repeticiones] : tiempos_) ancho = std::max(ancho, static_cast<int>(nombre.size()));
+    for (const Cociente& c : cocientes) ancho = std::max(ancho, static_cast<int>(c.titulo.size()));
+    std::printf("\n%-*s %12s %12s %12s %8s %5s\n", ancho, "case", "median (us)", "min (us)", "max (us)",
                 "spread", "reps");
     for (const auto& [nombre, repeticiones] : tiempos_) {
       std::vector<double> t = repeticiones;
       std::sort(t.begin(), t.end());
       const double m = Mediana(t);
-      std::printf("%-48s %12.3f %12.3f %12.3f %7.1f%% %5zu\n", nombre.c_str(), m / 1e3, t.front() / 1e3,
+      std::printf("%-*s %12.3f %12.3f %12.3f %7.1f%% %5zu\n", ancho, nombre.c_str(), m / 1e3, t.front() / 1e3,
                   t.back() / 1e3, m > 0 ? 100.0 * (t.back() - t.front()) / m : 0.0, t.size());
     }
     if (cocientes.empty()) return;
-    std::printf("\n%-48s %8s %8s %8s %5s\n", "ratio", "median", "min", "max", "pairs");
+    std::printf("\n%-*s %8s %8s %8s %5s\n", ancho, "ratio", "median", "min", "max", "pairs");
     for (const Cociente& c : cocientes) {
       const auto& a = Tiempos(c.numerador);
       const auto& b = Tiempos(c.denominador);
@@ -61,7 +64,7 @@ class Resumen : public benchmark::ConsoleReporter {
       }
       if (r.empty()) continue;
       std::sort(r.begin(), r.end());
-      std::printf("%-48s %7.2fx %7.2fx %7.2fx %5zu\n", c.titulo.c_str(), Mediana(r), r.front(), r.back(),
+      std::printf("%-*s %7.2fx %7.2fx %7.2fx %5zu\n", ancho, c.titulo.c_str(), Mediana(r), r.front(), r.back(),
                   r.size());
     }
   }

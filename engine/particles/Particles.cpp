@@ -3,6 +3,7 @@
 #include <cfloat>
 
 #include "engine/core/Random.h"
+#include "engine/particles/ParticleAdvance.h"
 #include "engine/particles/TrigSingle.h"
 
 namespace orvane3 {
@@ -12,6 +13,9 @@ namespace orvane3 {
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must not carry excess precision");
 
 namespace {
+
+using particles::Single;
+using particles::Truncate;
 
 namespace library {
 // The largest particle size, library-wide; set only by Init_Particles.
@@ -29,17 +33,8 @@ constexpr double kPi = 3.14159274f;
 constexpr double kTenth = 0.1f;
 constexpr double kNineTenths = 1.0 - kTenth;
 
-inline float Single(double x) noexcept { return static_cast<float>(x); }
-
 // A fresh uniform value in [0, 1], both ends included.
 inline double Uniform() noexcept { return Rand() / 32767.0; }
-
-// Truncation toward zero. A value outside the 32-bit range (or not a number) gives INT32_MIN, the
-// "integer indefinite" of the client's hardware converters, instead of undefined behaviour.
-inline int32_t Truncate(double x) noexcept {
-  if (!(x > -2147483649.0 && x < 2147483648.0)) return INT32_MIN;
-  return static_cast<int32_t>(x);
-}
 
 // b − a in wrapping 32-bit arithmetic, as the client computes tick differences.
 inline int32_t Difference(int32_t b, int32_t a) noexcept {
@@ -142,100 +137,37 @@ int32_t Update_Particles(Particle* pList, PARTVERTEX* vList, float elapsed_time,
   const float dt = Single(static_cast<double>(elapsed_time) * stream.mod_timer);
   const float ox = Single(static_cast<double>(stream.offset_x) + offset_map->x);
   const float oy = Single(static_cast<double>(stream.offset_y) + offset_map->y);
-  // Per-particle terms that depend only on the step.
-  const double growth = dt * 5.0;
-  const double h = Single(static_cast<double>(dt) * dt * 0.5);
-  const float friction = Single(static_cast<double>(dt) * stream.fricc);
-  const bool hasFriction = stream.fricc != 0.0f;
-  const bool grows = stream.crece != 0;
-  const bool scalesAlpha = stream.alpha_coseno != 1;
-  const bool oscillates = (static_cast<uint32_t>(stream.tipo) & kOscillates) != 0;
-  const float limit = library::MPZ;
-  const uint32_t start = static_cast<uint32_t>(stream.StartColor);
-  const uint32_t end = static_cast<uint32_t>(stream.EndColor);
+  particles::StepConstants c;
+  c.dt = dt;
+  c.ox = ox;
+  c.oy = oy;
+  c.growth = dt * 5.0;
+  c.h = Single(static_cast<double>(dt) * dt * 0.5);
+  c.friction = Single(static_cast<double>(dt) * stream.fricc);
+  c.hasFriction = stream.fricc != 0.0f;
+  c.grows = stream.crece != 0;
+  c.scalesAlpha = stream.alpha_coseno != 1;
+  c.oscillates = (static_cast<uint32_t>(stream.tipo) & kOscillates) != 0;
+  c.limit = library::MPZ;
+  c.start = static_cast<uint32_t>(stream.StartColor);
+  c.end = static_cast<uint32_t>(stream.EndColor);
   const Emitter emitter(stream);
   const qvVECTOR2 E = *emmisor;
   int32_t counter = *CantidadAEmitir;
   int32_t n = 0;
+  static const particles::WideAdvance wide = particles::ChosenWideAdvance();
 
-  // One step of alive record P at progress p, with the oscillation's sin(2πp) and cos(2πp).
-  auto advance = [&](Particle& P, float p, float sine, float cosine) {
-    P.progress = p;
-
-    float size = P.size;
-    if (grows) size = Single(size + growth);
-    if (limit < size) size = limit;
-    P.size = size;
-
-    double a = -4.0 * (p - 1.0) * p;
-    if (scalesAlpha) a *= P.alpha_factor;
-    if (a > 1.0) {
-      a = 1.0;
-    } else if (a < 0.0) {
-      a = 0.0;
-    }
-    const float alpha = Single(a);
-    P.alpha = alpha;
-
-    float accX = P.accX;
-    float accY = P.accY;
-    if (oscillates) {
-      accX = Single(accX + static_cast<double>(sine));
-      accY = Single(accY + static_cast<double>(cosine));
-      P.accX = accX;
-      P.accY = accY;
-    }
-
-    float sx = Single(P.spdX + static_cast<double>(accX) * dt);
-    float sy = Single(P.spdY + static_cast<double>(accY) * dt);
-    const float x = Single(static_cast<double>(accX) * h + static_cast<double>(sx) * dt + P.Pos.x);
-    const float y = Single(h * accY + static_cast<double>(sy) * dt + P.Pos.y);
-    P.Pos.x = x;
-    P.Pos.y = y;
-
-    if (hasFriction) {
-      // Friction slows a speed down to 0 and never turns it round.
-      if (sx > 0.0f) {
-        const double slowed = static_cast<double>(sx) - friction;
-        sx = slowed < 0.0 ? 0.0f : Single(slowed);
-      } else if (sx < 0.0f) {
-        const double slowed = static_cast<double>(sx) + friction;
-        sx = slowed > 0.0 ? 0.0f : Single(slowed);
-      }
-      if (sy > 0.0f) {
-        const double slowed = static_cast<double>(sy) - friction;
-        sy = slowed < 0.0 ? 0.0f : Single(slowed);
-      } else if (sy < 0.0f) {
-        const double slowed = static_cast<double>(sy) + friction;
-        sy = slowed > 0.0 ? 0.0f : Single(slowed);
-      }
-    }
-    P.spdX = sx;
-    P.spdY = sy;
-
-    const uint32_t b = static_cast<uint32_t>(Truncate(p * 255.0)) & 0xFFu;
-    const uint32_t rest = 255u - b;
-    uint32_t color = (static_cast<uint32_t>(Truncate(255.0 * alpha)) & 0xFFu) << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
-      const uint32_t mixed = ((end >> shift) & 0xFFu) * b + ((start >> shift) & 0xFFu) * rest;
-      color |= (mixed >> 8) << shift;
-    }
-
-    PARTVERTEX& out = vList[n];
-    out.v.x = Single(static_cast<double>(ox) + x);
-    out.v.y = Single(static_cast<double>(y) + oy);
-    out.v.z = 0.0f;
-    out.Tamanio = size;
-    out.color = static_cast<int32_t>(color);
-    if (out.v.x > -size && out.v.y > -size) ++n;
-  };
-
-  // Records go in blocks: a first pass computes the progress (and the oscillation's sine and cosine)
-  // of every alive record of the block, computations independent of each other that the processor
-  // overlaps; the second pass handles the records in order. A record's state depends only on its own
-  // fields, which nothing but its own turn in the second pass changes, so every effect happens as in a
-  // single pass.
-  constexpr int32_t kBlock = 32;
+  // Records go in blocks. A first pass sorts the block's records into alive and expired ones, without
+  // a branch, and computes the progress of each alive one (independent divisions that the processor
+  // overlaps); the alive records are then updated in order, as many as fill its vectors by the wider
+  // form, and the expired ones emitted in order. Alive and unborn records lie mixed at random, so a
+  // branch on the state would be mispredicted at every turn. A record's state depends only on its own
+  // fields, which nothing but its own turn changes; updates draw no random numbers and emissions write
+  // no vertices; so every effect happens, in the same order of vertices and random draws, as in one
+  // pass over the records.
+  constexpr int32_t kBlock = 64;
+  int32_t alive[kBlock];
+  int32_t expired[kBlock];
   float progress[kBlock];
   float sines[kBlock] = {};
   float cosines[kBlock] = {};
@@ -243,22 +175,33 @@ int32_t Update_Particles(Particle* pList, PARTVERTEX* vList, float elapsed_time,
   for (int32_t first = 0; first < count; first += kBlock) {
     const int32_t length = count - first < kBlock ? count - first : kBlock;
     Particle* block = pList + first;
+    int32_t alives = 0;
+    int32_t expireds = 0;
     for (int32_t j = 0; j < length; ++j) {
       const Particle& P = block[j];
-      if (P.muere <= tick || P.nace >= tick) continue;
-      // The two differences in 32-bit integers, the quotient rounded to single.
-      const float p = Single(static_cast<double>(Difference(tick, P.nace)) / Difference(P.muere, P.nace));
-      progress[j] = p;
-      if (oscillates) SinCosSingle(Single(2.0 * kPi * p), sines[j], cosines[j]);
+      const bool isExpired = P.muere <= tick;
+      const bool isAlive = !isExpired & (P.nace < tick);
+      // The two differences in 32-bit integers, the quotient rounded to single. A record that is not
+      // alive divides by 1, so that no division by 0 ever raises its flag, and its slot is reused.
+      const int32_t span = isAlive ? Difference(P.muere, P.nace) : 1;
+      progress[alives] = Single(static_cast<double>(Difference(tick, P.nace)) / span);
+      alive[alives] = j;
+      expired[expireds] = j;
+      alives += isAlive;
+      expireds += isExpired;
     }
-    for (int32_t j = 0; j < length; ++j) {
-      Particle& P = block[j];
-      if (P.muere <= tick) {
-        if (counter > 0) --counter;
-        if (counter != 0) Emit(P, first + j, emitter, E, tick);
-      } else if (P.nace < tick) {
-        advance(P, progress[j], sines[j], cosines[j]);
-      }
+    if (c.oscillates) {
+      for (int32_t a = 0; a < alives; ++a) SinCosSingle(Single(2.0 * kPi * progress[a]), sines[a], cosines[a]);
+    }
+    int32_t a = 0;
+    if (wide.advance != nullptr) {
+      a = alives - alives % wide.width;
+      n = wide.advance(block, alive, a, progress, sines, cosines, c, vList, n);
+    }
+    for (; a < alives; ++a) particles::Advance(block[alive[a]], progress[a], sines[a], cosines[a], c, vList, n);
+    for (int32_t e = 0; e < expireds; ++e) {
+      if (counter > 0) --counter;
+      if (counter != 0) Emit(block[expired[e]], first + expired[e], emitter, E, tick);
     }
   }
 

@@ -2,8 +2,10 @@
 // whose particles are mostly alive (long lives, short birth delays, re-emitted as they expire).
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
+#include "engine/core/BenchmarkSummary.h"
 #include "engine/core/Random.h"
 #include "engine/particles/Particles.h"
 #include "engine/particles/StraightforwardParticles.h"
@@ -87,4 +89,18 @@ BENCHMARK(BM_UpdateParticles<true>)->Name("Straightforward")->Apply(UpdateArgs);
 }  // namespace
 }  // namespace orvane3
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::vector<orvane3::bench::Cociente> cocientes;
+  for (int oscillates : {0, 1}) {
+    for (int count : {100, 1000, 10000}) {
+      const std::string args = "/particles:" + std::to_string(count) + "/oscillates:" + std::to_string(oscillates);
+      cocientes.push_back({"Update_Particles" + args + ": straightforward / library", "Straightforward" + args,
+                           "Update_Particles" + args});
+    }
+  }
+  for (const char* count : {"1000", "10000"}) {
+    cocientes.push_back({std::string("partToBox/") + count + ": form / memcpy", std::string("partToBox/") + count,
+                         std::string("memcpy_of_quads/") + count});
+  }
+  return orvane3::bench::Ejecutar(argc, argv, cocientes);
+}

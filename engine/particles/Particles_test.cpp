@@ -410,6 +410,14 @@ TEST_F(ParticlesTest, MatchesStraightforwardStepBitForBit) {
   std::mt19937 gen(20261218);
   auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); };
   auto integer = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
+  // Now and then a value that stresses rounding, clamping and NaN handling (never in a field whose
+  // truncation the plain transcription requires to be in range).
+  auto odd = [&](float ordinary) {
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), -0.0f, 0.0f, 1e30f, -1e30f,
+                            std::numeric_limits<float>::denorm_min()};
+    return integer(0, 15) == 0 ? values[integer(0, 7)] : ordinary;
+  };
   const int32_t tipoBits[] = {0x0002, 0x0004, 0x0100, 0x0200, 0x2000, 0x4000, 0x0001, 0x8000};
   for (int trial = 0; trial < 400; ++trial) {
     SCOPED_TRACE(trial);
@@ -423,7 +431,7 @@ TEST_F(ParticlesTest, MatchesStraightforwardStepBitForBit) {
     s.mod_timer = real(0.0f, 2.0f);
     s.size = real(0.0f, 30.0f);
     s.progress_factor = real(-1.0f, 1.0f);
-    s.fricc = integer(0, 2) == 0 ? 0.0f : real(-0.5f, 3.0f);
+    s.fricc = integer(0, 2) == 0 ? 0.0f : odd(real(-0.5f, 3.0f));
     s.StartColor = static_cast<int32_t>(gen());
     s.EndColor = static_cast<int32_t>(gen());
     s.NumOfParticles = static_cast<int16_t>(integer(-1, 100));
@@ -439,8 +447,8 @@ TEST_F(ParticlesTest, MatchesStraightforwardStepBitForBit) {
 
     std::vector<Particle> mine(s.NumOfParticles + 2);  // one record beyond the last stays as it is
     for (Particle& p : mine) {
-      for (float* f : {&p.Pos.x, &p.Pos.y, &p.spdX, &p.spdY, &p.accX, &p.accY}) *f = real(-50.0f, 50.0f);
-      p.size = real(0.0f, 40.0f);
+      for (float* f : {&p.Pos.x, &p.Pos.y, &p.spdX, &p.spdY, &p.accX, &p.accY}) *f = odd(real(-50.0f, 50.0f));
+      p.size = odd(real(0.0f, 40.0f));
       p.alpha_factor = real(-0.5f, 2.0f);
       const int state = integer(0, 5);  // mostly alive
       p.nace = tick - integer(1, 300);

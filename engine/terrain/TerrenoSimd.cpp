@@ -349,29 +349,41 @@ AVX2 void SombrasAvx2(uint8_t* sombra, const qvVECTOR* normales, size_t n, qvVEC
   Escalar().Sombras(sombra + k, normales + k, n - k, sol);
 }
 
-AVX2 inline __m128 LargoCuadradoAvx2(__m128 x, __m128 y) {
+// float(x^2 + y^2 + 1) for eight lanes, the squares and sums in double.
+AVX2 inline __m128 LargoCuadradoMitad(__m128 x, __m128 y) {
   const __m256d xd = _mm256_cvtps_pd(x), yd = _mm256_cvtps_pd(y);
-  return _mm256_cvtpd_ps(_mm256_add_pd(
-      _mm256_add_pd(_mm256_mul_pd(xd, xd), _mm256_mul_pd(yd, yd)), _mm256_set1_pd(1.0)));
+  return _mm256_cvtpd_ps(
+      _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(xd, xd), _mm256_mul_pd(yd, yd)), _mm256_set1_pd(1.0)));
 }
 
+AVX2 inline __m256 LargoCuadradoAvx2(__m256 x, __m256 y) {
+  return _mm256_set_m128(LargoCuadradoMitad(_mm256_extractf128_ps(x, 1), _mm256_extractf128_ps(y, 1)),
+                         LargoCuadradoMitad(_mm256_castps256_ps128(x), _mm256_castps256_ps128(y)));
+}
+
+// Eight elements a step: the divisions and roots, which bound this pass, at eight lanes each.
 AVX2 void NormalesAvx2(qvVECTOR* normales, const AUDT* alturas, size_t n) {
-  const __m128 signo = _mm_set1_ps(-0.0f), menosUno = _mm_set1_ps(-1.0f), medio = _mm_set1_ps(0.5f);
+  const __m256 signo = _mm256_set1_ps(-0.0f), menosUno = _mm256_set1_ps(-1.0f), medio = _mm256_set1_ps(0.5f);
   size_t k = 0;
-  for (; k + 4 <= n; k += 4) {
-    __m128 h0, h1, h2, h3;
-    CargarAlturas(alturas + k, h0, h1, h2, h3);
-    const __m128 a = _mm_sub_ps(h0, h1), b = _mm_sub_ps(h2, h1);
-    const __m128 n1x = _mm_xor_ps(a, signo), n1y = _mm_sub_ps(b, a);
-    const __m128 l1 = _mm_sqrt_ps(LargoCuadradoAvx2(n1x, n1y));
-    const __m128 c = _mm_sub_ps(h1, h3), d = _mm_sub_ps(h2, h3);
-    const __m128 n2x = _mm_xor_ps(d, signo), n2y = _mm_sub_ps(d, c);
-    const __m128 l2 = _mm_sqrt_ps(LargoCuadradoAvx2(n2x, n2y));
-    const __m128 x = _mm_mul_ps(_mm_add_ps(_mm_div_ps(n1x, l1), _mm_div_ps(n2x, l2)), medio);
-    const __m128 y = _mm_mul_ps(_mm_add_ps(_mm_div_ps(n1y, l1), _mm_div_ps(n2y, l2)), medio);
-    const __m128 z =
-        _mm_mul_ps(_mm_add_ps(_mm_div_ps(menosUno, l1), _mm_div_ps(menosUno, l2)), medio);
-    JuntarXyz(&normales[k].x, x, y, z);
+  for (; k + 8 <= n; k += 8) {
+    __m128 a0, a1, a2, a3, b0, b1, b2, b3;
+    CargarAlturas(alturas + k, a0, a1, a2, a3);
+    CargarAlturas(alturas + k + 4, b0, b1, b2, b3);
+    const __m256 h0 = _mm256_set_m128(b0, a0), h1 = _mm256_set_m128(b1, a1);
+    const __m256 h2 = _mm256_set_m128(b2, a2), h3 = _mm256_set_m128(b3, a3);
+    const __m256 a = _mm256_sub_ps(h0, h1), b = _mm256_sub_ps(h2, h1);
+    const __m256 n1x = _mm256_xor_ps(a, signo), n1y = _mm256_sub_ps(b, a);
+    const __m256 l1 = _mm256_sqrt_ps(LargoCuadradoAvx2(n1x, n1y));
+    const __m256 c = _mm256_sub_ps(h1, h3), d = _mm256_sub_ps(h2, h3);
+    const __m256 n2x = _mm256_xor_ps(d, signo), n2y = _mm256_sub_ps(d, c);
+    const __m256 l2 = _mm256_sqrt_ps(LargoCuadradoAvx2(n2x, n2y));
+    const __m256 x = _mm256_mul_ps(_mm256_add_ps(_mm256_div_ps(n1x, l1), _mm256_div_ps(n2x, l2)), medio);
+    const __m256 y = _mm256_mul_ps(_mm256_add_ps(_mm256_div_ps(n1y, l1), _mm256_div_ps(n2y, l2)), medio);
+    const __m256 z =
+        _mm256_mul_ps(_mm256_add_ps(_mm256_div_ps(menosUno, l1), _mm256_div_ps(menosUno, l2)), medio);
+    JuntarXyz(&normales[k].x, _mm256_castps256_ps128(x), _mm256_castps256_ps128(y), _mm256_castps256_ps128(z));
+    JuntarXyz(&normales[k + 4].x, _mm256_extractf128_ps(x, 1), _mm256_extractf128_ps(y, 1),
+              _mm256_extractf128_ps(z, 1));
   }
   Escalar().Normales(normales + k, alturas + k, n - k);
 }
@@ -481,9 +493,11 @@ void OscurecerAvx512(uint8_t* colores, const uint8_t* sombra, const int16_t* alt
 }
 
 // The form CTerreno takes where AVX-512BW is there, chosen pass by pass by CTerreno_bench on an
-// AVX-512 server: the colour passes here beat their AVX2 forms (Recalcular 22 against 27 us,
-// SombrearMapaHQ 12 against 34 us, medians of 15); the shadow and normal passes are bound by their
-// double-precision steps and divisions, where wider vectors gain nothing, so the AVX2 ones stay.
+// AVX-512 server (255 x 255, medians of 15 interleaved runs): the colour passes here beat their AVX2
+// forms (Recalcular 22.9 against 37.7 us, SombrearMapa 24.3 against 36.0 us); the shadow and normal
+// passes are bound by their divisions, roots and double-precision steps, where wider vectors gained
+// nothing (normals with the doubles eight to a register: 3.0x the scalar form against AVX2's 3.1x),
+// so the AVX2 ones stay.
 constexpr Kernels kAvx512{"avx512bw", MezclarAvx512, OscurecerAvx512, SombrasAvx2, NormalesAvx2};
 
 #undef AVX512

@@ -108,14 +108,14 @@ Parche PlanearParche(const ArchivoLeido& leido, int64_t numero, uint64_t largoPa
   const int64_t n = leido.cabecera.NumArchivos;
   const int64_t p = leido.cabecera.PosIndice;
   if (numero > kMaximoNumArchivos) {
-    throw ErrorArchivo("el número de recurso " + std::to_string(numero) +
+    throw ErrorPaquete("el número de recurso " + std::to_string(numero) +
                        " no cabe en el índice (el máximo es " +
                        std::to_string(kMaximoNumArchivos) + ")");
   }
-  if (largoPaquete == 0) throw ErrorArchivo("el paquete está vacío");
+  if (largoPaquete == 0) throw ErrorPaquete("el paquete está vacío");
   constexpr int64_t kMaximaPosicion = std::numeric_limits<int32_t>::max();
   if (largoPaquete > static_cast<uint64_t>(kMaximaPosicion - p)) {
-    throw ErrorArchivo("con el paquete de " + std::to_string(largoPaquete) +
+    throw ErrorPaquete("con el paquete de " + std::to_string(largoPaquete) +
                        " bytes el archivo de recursos superaría el tamaño máximo de " +
                        std::to_string(kMaximaPosicion) + " bytes");
   }

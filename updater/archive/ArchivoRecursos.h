@@ -39,6 +39,13 @@ class ErrorArchivo : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A patch that cannot be made because of the package itself (a name that is no resource number,
+// an empty package, one too large for an archive): trying again cannot help.
+class ErrorPaquete : public ErrorArchivo {
+ public:
+  using ErrorArchivo::ErrorArchivo;
+};
+
 // `texto` as a resource number: a whole decimal number, digits only. Values past
 // kMaximoNumArchivos come back as kMaximoNumArchivos + 1, as they all fail alike. Returns nullopt
 // for anything else ("12a", "-1", "1.5", "").
@@ -75,8 +82,9 @@ struct Parche {
   uint64_t fin = 0;               // the offset just past the new index
 };
 
-// Plans the patch. Throws ErrorArchivo when `leido` has an inconsistent entry, the package is
-// empty, the number does not fit the 16-bit count, or a position would not fit 32 bits.
+// Plans the patch. Throws ErrorArchivo when `leido` has an inconsistent entry, ErrorPaquete when
+// the package is empty, the number does not fit the 16-bit count, or a position would not fit 32
+// bits.
 // REQUIRES: `leido` came from LeerArchivo; numero >= 0.
 Parche PlanearParche(const ArchivoLeido& leido, int64_t numero, uint64_t largoPaquete);
 

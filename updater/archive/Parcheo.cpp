@@ -26,6 +26,22 @@ std::string NoEsNumero(std::string_view numero) {
   return "el nombre del paquete \"" + std::string(numero) + "\" no es un número de recurso";
 }
 
+// True when resource `n` of the archive already holds exactly `paquete`: the patch would change
+// nothing its index does not already say. REQUIRES: the entries of `leido` are consistent.
+bool YaContiene(platform::File& archivo, const ArchivoLeido& leido, int64_t n, std::span<const std::byte> paquete) {
+  if (n > leido.cabecera.NumArchivos) return false;
+  const EntradaIndice& e = leido.indice[static_cast<size_t>(n)];
+  if (e.Posicion == 0 || static_cast<uint64_t>(e.Longitud) != paquete.size()) return false;
+  std::vector<std::byte> trozo(std::min<size_t>(paquete.size(), 1 << 20));
+  for (size_t hecho = 0; hecho < paquete.size(); hecho += trozo.size()) {
+    const auto parte = paquete.subspan(hecho, std::min(trozo.size(), paquete.size() - hecho));
+    const auto leida = std::span(trozo).first(parte.size());
+    platform::ReadExactlyAt(archivo, static_cast<uint64_t>(e.Posicion) - 1 + hecho, leida);
+    if (!std::equal(leida.begin(), leida.end(), parte.begin())) return false;
+  }
+  return true;
+}
+
 template <typename T>
 void EscribirEntero(platform::File& archivo, uint64_t offset, T valor) {
   std::array<std::byte, sizeof(T)> bytes;
@@ -51,15 +67,17 @@ void ParchearArchivo(platform::FileAccess& fs, const std::filesystem::path& arch
 
   const std::vector<std::byte> paquete = leerPaquete();
   const std::optional<int64_t> n = NumeroDeRecurso(numero);
-  if (!n) throw ErrorArchivo(NoEsNumero(numero));
+  if (!n) throw ErrorPaquete(NoEsNumero(numero));
   if (paquete.empty()) {
-    throw ErrorArchivo("el paquete del recurso " + std::string(numero) + " está vacío");
+    throw ErrorPaquete("el paquete del recurso " + std::string(numero) + " está vacío");
   }
   if (*n > kMaximoNumArchivos) {
-    throw ErrorArchivo("el número de recurso " + std::string(numero) +
+    throw ErrorPaquete("el número de recurso " + std::string(numero) +
                        " no cabe en el índice (el máximo es " +
                        std::to_string(kMaximoNumArchivos) + ")");
   }
+  // A retry, or a second run after a crash, would otherwise add the same bytes again each time.
+  if (YaContiene(*file, leido, *n, paquete)) return;
   const Parche parche = PlanearParche(leido, *n, paquete.size());
   const std::vector<std::byte> indice = CodificarIndice(parche.indice);
 
@@ -98,24 +116,27 @@ void ParchearArchivo(platform::FileAccess& fs, const std::filesystem::path& arch
   }
 }
 
-void Parchear(platform::FileAccess& fs, const std::filesystem::path& carpetaPrograma,
-              platform::MsgBox& box, TipoRecurso tipo, std::string_view numero) {
+ResultadoParche Parchear(platform::FileAccess& fs, const std::filesystem::path& carpetaPrograma,
+                         platform::MsgBox& box, TipoRecurso tipo, std::string_view numero) {
+  ResultadoParche resultado = ResultadoParche::kFalloDeLaInstalacion;
   try {
     const auto archivo = platform::ResolveIgnoringCase(carpetaPrograma, RutaArchivo(tipo));
     ParchearArchivo(fs, archivo, true, numero, [&] {
-      if (!NombreSeguro(numero)) throw ErrorArchivo(NoEsNumero(numero));
+      if (!NombreSeguro(numero)) throw ErrorPaquete(NoEsNumero(numero));
       const std::filesystem::path relativa =
           std::filesystem::path("TMP") / (std::string(numero) + std::string(ExtensionPaquete(tipo)));
       auto paquete = fs.Open(platform::ResolveIgnoringCase(carpetaPrograma, relativa),
                              platform::OpenMode::kReadWriteCreate);
       // Positions in an archive are 32-bit: a larger package can never go in, so it is not read.
       if (paquete->Size() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
-        throw ErrorArchivo("el paquete del recurso " + std::string(numero) + " es demasiado grande (" +
+        throw ErrorPaquete("el paquete del recurso " + std::string(numero) + " es demasiado grande (" +
                            std::to_string(paquete->Size()) + " bytes)");
       }
       return platform::ReadAll(*paquete);
     });
+    return ResultadoParche::kHecho;
   } catch (const std::exception& e) {
+    if (dynamic_cast<const ErrorPaquete*>(&e) != nullptr) resultado = ResultadoParche::kFalloDelPaquete;
     // The description quotes the package's name, which comes from the list.
     box.Show(std::string(kTextoErrorParcheo) + platform::VisibleText(e.what()), kTituloAplicacion,
              platform::kMsgBoxOkOnly);
@@ -123,11 +144,12 @@ void Parchear(platform::FileAccess& fs, const std::filesystem::path& carpetaProg
     box.Show(std::string(kTextoErrorParcheo) + "error desconocido", kTituloAplicacion,
              platform::kMsgBoxOkOnly);
   }
+  return resultado;
 }
 
-void Parchear(const std::filesystem::path& carpetaPrograma, platform::MsgBox& box,
-              TipoRecurso tipo, std::string_view numero) {
-  Parchear(platform::RealFileAccess(), carpetaPrograma, box, tipo, numero);
+ResultadoParche Parchear(const std::filesystem::path& carpetaPrograma, platform::MsgBox& box,
+                         TipoRecurso tipo, std::string_view numero) {
+  return Parchear(platform::RealFileAccess(), carpetaPrograma, box, tipo, numero);
 }
 
 void RecuperarArchivos(platform::FileAccess& fs, const std::filesystem::path& carpetaPrograma) {

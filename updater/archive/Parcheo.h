@@ -21,15 +21,24 @@ inline constexpr std::string_view kTextoErrorParcheo =
 // The application's default title.
 inline constexpr std::string_view kTituloAplicacion = "Updater";
 
+// How a patch ended.
+enum class ResultadoParche {
+  kHecho,                 // the resource holds the package (also when it already held it)
+  kFalloDelPaquete,       // the package itself cannot go in (ErrorPaquete): trying again cannot help
+  kFalloDeLaInstalacion,  // the installation's files failed (cannot be read or written, a full
+                          // disk, an inconsistent archive): another try may succeed
+};
+
 // Patches the package TMP/<numero><extension of tipo> of `carpetaPrograma` into the kind's
-// archive as resource `numero`. A missing package or archive is created empty. Any failure is
-// reported in a modal OK box through `box` and absorbed, the archive as it was before the call
-// (or, should even the rollback fail, left with its journal for the next recovery).
-void Parchear(const std::filesystem::path& carpetaPrograma, platform::MsgBox& box,
-              TipoRecurso tipo, std::string_view numero);
+// archive as resource `numero`. A missing package or archive is created empty. A resource that
+// already holds exactly the package's bytes is left as it is. Any failure is reported in a modal
+// OK box through `box` and absorbed, the archive as it was before the call (or, should even the
+// rollback fail, left with its journal for the next recovery); the result says which kind it was.
+ResultadoParche Parchear(const std::filesystem::path& carpetaPrograma, platform::MsgBox& box,
+                         TipoRecurso tipo, std::string_view numero);
 // The same with the given file access (tests inject faults through it).
-void Parchear(platform::FileAccess& fs, const std::filesystem::path& carpetaPrograma,
-              platform::MsgBox& box, TipoRecurso tipo, std::string_view numero);
+ResultadoParche Parchear(platform::FileAccess& fs, const std::filesystem::path& carpetaPrograma,
+                         platform::MsgBox& box, TipoRecurso tipo, std::string_view numero);
 
 // Rolls back the pending journals of all three archives of `carpetaPrograma`. The update run
 // calls it before anything else. Throws platform::FileError when an archive with a pending
@@ -39,9 +48,10 @@ void RecuperarArchivos(platform::FileAccess& fs, const std::filesystem::path& ca
 
 // The patching proper, shared by Parchear and the vdr tool: first settles a pending journal of
 // `archivo`, then puts the bytes returned by `leerPaquete` (called once the archive's header and
-// index are read) in as resource `numero`, a whole decimal number. `crearArchivo`: a missing
-// archive is created empty (and then fails as too short). Throws ErrorArchivo or
-// platform::FileError with a Spanish description; the archive is then as before, or, when even
+// index are read) in as resource `numero`, a whole decimal number, unless that resource already
+// holds exactly those bytes (then nothing is written). `crearArchivo`: a missing
+// archive is created empty (and then fails as too short). Throws ErrorPaquete for a fault of the
+// package, ErrorArchivo or platform::FileError with a Spanish description; the archive is then as before, or, when even
 // the rollback failed, left with its journal for the next recovery.
 void ParchearArchivo(platform::FileAccess& fs, const std::filesystem::path& archivo,
                      bool crearArchivo, std::string_view numero,

@@ -25,8 +25,8 @@ class ParcheoTest : public ::testing::Test {
     std::filesystem::create_directories(dir_.path() / "TMP");
   }
 
-  void Parchea(const std::string& numero) {
-    Parchear(Carpeta(), box_, TipoRecurso::Graficos, numero);
+  ResultadoParche Parchea(const std::string& numero) {
+    return Parchear(Carpeta(), box_, TipoRecurso::Graficos, numero);
   }
 
   // The one error box shown, checked for its fixed parts; returns its description.
@@ -58,7 +58,7 @@ class ParcheoCorrecto : public ParcheoTest, public ::testing::WithParamInterface
 TEST_P(ParcheoCorrecto, WritesExactlyTheExpectedBytes) {
   const CasoParche& caso = GetParam();
   Escribir(Tmp(caso.numero + ".BMP"), caso.paquete);
-  Parchea(caso.numero);
+  EXPECT_EQ(Parchea(caso.numero), ResultadoParche::kHecho);
   EXPECT_TRUE(box_.shown().empty()) << box_.shown().front().text;
   EXPECT_EQ(Leer(Graficos()), caso.esperado);
   EXPECT_FALSE(std::filesystem::exists(Graficos().string() + "-journal"));
@@ -76,6 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
         CasoParche{"AnadeConHueco", "4", "WXYZ",
                    BytesCabecera(4, 16) + "abcde" + "WXYZ" +
                        BytesIndice({{7, 3}, {10, 2}, {0, 0}, {0, 0}, {12, 4}})},
+        // A resource that already holds the package's bytes: nothing to write, nothing grows.
+        CasoParche{"YaContenido", "1", "de", kBase},
+        CasoParche{"YaContenido0", "0", "abc", kBase},
+        CasoParche{"MismoLargoOtrosBytes", "1", "dx",
+                   BytesCabecera(1, 14) + "abcde" + "dx" + BytesIndice({{7, 3}, {12, 2}})},
         CasoParche{"CerosALaIzquierda", "002", "W",
                    BytesCabecera(2, 13) + "abcde" + "W" + BytesIndice({{7, 3}, {10, 2}, {12, 1}})},
         CasoParche{"Maximo", "32767", "W", [] {
@@ -133,7 +138,11 @@ struct CasoFallo {
   std::string numero;
   std::string paquete;  // "-" for no package file
   std::string descripcion;  // a part of the description
+  ResultadoParche resultado = ResultadoParche::kFalloDeLaInstalacion;
 };
+
+// Faults of the package itself: no retry can cure them.
+constexpr ResultadoParche kDelPaquete = ResultadoParche::kFalloDelPaquete;
 
 void PrintTo(const CasoFallo& caso, std::ostream* os) { *os << caso.nombre; }
 
@@ -148,7 +157,7 @@ TEST_P(ParcheoFallido, ReportsAndLeavesTheArchiveAsItWas) {
   }
   if (caso.paquete != "-") Escribir(Tmp(caso.numero + ".BMP"), caso.paquete);
 
-  Parchea(caso.numero);
+  EXPECT_EQ(Parchea(caso.numero), caso.resultado);
 
   EXPECT_NE(UnicoError().find(caso.descripcion), std::string::npos) << box_.shown().front().text;
   // A missing archive is left behind as an empty file.
@@ -159,13 +168,13 @@ TEST_P(ParcheoFallido, ReportsAndLeavesTheArchiveAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Casos, ParcheoFallido,
     ::testing::Values(
-        CasoFallo{"NoEsNumero", kBase, "12a", "WXYZ", "\"12a\" no es un número de recurso"},
-        CasoFallo{"ConSigno", kBase, "-1", "WXYZ", "\"-1\" no es un número de recurso"},
-        CasoFallo{"Decimal", kBase, "1.5", "WXYZ", "\"1.5\" no es un número de recurso"},
-        CasoFallo{"PaqueteVacio", kBase, "1", "", "el paquete del recurso 1 está vacío"},
-        CasoFallo{"DemasiadoGrande", kBase, "32768", "W", "32768 no cabe en el índice"},
+        CasoFallo{"NoEsNumero", kBase, "12a", "WXYZ", "\"12a\" no es un número de recurso", kDelPaquete},
+        CasoFallo{"ConSigno", kBase, "-1", "WXYZ", "\"-1\" no es un número de recurso", kDelPaquete},
+        CasoFallo{"Decimal", kBase, "1.5", "WXYZ", "\"1.5\" no es un número de recurso", kDelPaquete},
+        CasoFallo{"PaqueteVacio", kBase, "1", "", "el paquete del recurso 1 está vacío", kDelPaquete},
+        CasoFallo{"DemasiadoGrande", kBase, "32768", "W", "32768 no cabe en el índice", kDelPaquete},
         CasoFallo{"MuchoMasGrande", kBase, "99999999999999999999", "W",
-                  "99999999999999999999 no cabe en el índice"},
+                  "99999999999999999999 no cabe en el índice", kDelPaquete},
         CasoFallo{"SinArchivo", "-", "1", "WXYZ", "demasiado corto para tener cabecera (0 bytes)"},
         CasoFallo{"ArchivoCorto", std::string("\1\0\7", 3), "1", "WXYZ", "demasiado corto"},
         CasoFallo{"NumArchivosNegativo", BytesCabecera(-2, 7) + BytesIndice({{0, 0}}), "1", "W",
