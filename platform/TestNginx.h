@@ -23,8 +23,9 @@ namespace platform {
 
 class TestNginx {
  public:
-  // Serves the files below `root` (which must stay alive as long as the server).
-  explicit TestNginx(const std::filesystem::path& root) {
+  // Serves the files below `root` (which must stay alive as long as the server); `server` holds
+  // further directives of the server block (a location with a rate limit, an access log).
+  explicit TestNginx(const std::filesystem::path& root, const std::string& server = "") {
     port_ = FreePort();
     const std::string d = dir_.path().string();
     std::ofstream(dir_.path() / "nginx.conf")
@@ -33,7 +34,7 @@ class TestNginx {
         << "  access_log off;\n  client_body_temp_path " << d << "/body;\n  proxy_temp_path " << d
         << "/proxy;\n  fastcgi_temp_path " << d << "/fastcgi;\n  uwsgi_temp_path " << d << "/uwsgi;\n"
         << "  scgi_temp_path " << d << "/scgi;\n  types { application/zip zip; text/plain txt; }\n"
-        << "  server { listen 127.0.0.1:" << port_ << "; root " << root.string() << "; }\n}\n";
+        << "  server { listen 127.0.0.1:" << port_ << "; root " << root.string() << "; " << server << " }\n}\n";
     std::string prefix = d + "/", conf = d + "/nginx.conf", log = d + "/error.log";
     std::string program = "/usr/sbin/nginx";
     char* argv[] = {program.data(), const_cast<char*>("-p"), prefix.data(), const_cast<char*>("-c"), conf.data(),
@@ -55,6 +56,8 @@ class TestNginx {
   TestNginx& operator=(const TestNginx&) = delete;
 
   int port() const { return port_; }
+  // The server's own folder (configuration, logs).
+  const std::filesystem::path& folder() const { return dir_.path(); }
   std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
 
  private:

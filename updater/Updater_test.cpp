@@ -1,7 +1,11 @@
 // The built program end to end, in terminal mode: copied into a program folder of its own,
 // served by a real nginx on 127.0.0.1, answers on standard input.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <thread>
@@ -9,6 +13,7 @@
 #include "platform/TempFolder.h"
 #include "platform/TestFifo.h"
 #include "platform/TestNginx.h"
+#include "platform/TestZip.h"
 #include "updater/UpdaterProcess.h"
 #include "updater/archive/ArchivoDePrueba.h"
 
@@ -137,6 +142,55 @@ TEST_F(UpdaterTest, ASettingsFileThatIsAFifoStopsTheRunInsteadOfHangingIt) {
     std::filesystem::remove(prog.path() / name);
     Escribir(prog.path() / name, before);
   }
+}
+
+TEST_F(UpdaterTest, ADownloadKilledMidwayIsResumedByTheNextStart) {
+  // The first half comes at once, then a trickle: time enough to see a resumable record and kill.
+  platform::TempFolder logs;
+  platform::TestNginx lento(www.path(), "location /lento/ { limit_rate_after 512k; limit_rate 64k; } access_log " +
+                                            (logs.path() / "access.log").string() + ";");
+  Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=" + lento.Host() + "\r\n");
+  std::string datos(1 << 20, '\0');
+  uint32_t x = 12345;
+  for (char& c : datos) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  std::filesystem::create_directories(www.path() / "lento");
+  platform::testzip::WriteZip(www.path() / "lento" / "grande.zip", {{"Datos/grande.bin", 'f', datos}});
+  Publicar("updater.txt", "4#http://" + lento.Host() + "/lento/grande.zip");
+
+  const std::string program = (prog.path() / "Updater").string();
+  std::vector<std::string> vars = {"PATH=/usr/bin:/bin", "HOME=" + prog.path().string(), "UPDATER_TERMINAL=1"};
+  std::vector<char*> envp;
+  for (std::string& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  const auto record = prog.path() / "TMP" / ".grande.zip.part-info";
+  bool resumable = false;
+  for (int i = 0; i < 2000 && !resumable; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    resumable = std::filesystem::exists(record) && Leer(record).find("\nlargo 0\n") == std::string::npos &&
+                Leer(record).find("\nlargo ") != std::string::npos;
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(resumable);
+  EXPECT_TRUE(std::filesystem::exists(prog.path() / "TMP" / ".grande.zip.part"));
+  EXPECT_EQ(Leer(prog.path() / "Configs.ini"), kConfigs);
+
+  prueba::Salida s = Run("n\n");
+  EXPECT_EQ(s.status, 0) << s.out;
+  EXPECT_TRUE(Leer(prog.path() / "Datos" / "grande.bin") == datos);
+  EXPECT_NE(Leer(prog.path() / "Configs.ini").find("version= 4"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(prog.path() / "TMP"));
+  // The second start asked only for what was missing.
+  const std::string log = Leer(logs.path() / "access.log");
+  EXPECT_NE(log.find("\"GET /lento/grande.zip HTTP/1.1\" 206 "), std::string::npos) << log;
 }
 
 }  // namespace
