@@ -43,10 +43,12 @@ function(valdoria_executable name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# valdoria_test(NAME SOURCES ... [LIBS ...] LABEL unit|integration|e2e [TIMEOUT seconds])
-# A GoogleTest executable; every test in it becomes a CTest test with the label.
+# valdoria_test(NAME SOURCES ... [LIBS ...] LABEL unit|integration|e2e [TIMEOUT seconds]
+#               [PROPERTIES name value ...])
+# A GoogleTest executable; every test in it becomes a CTest test with the label (and the further
+# test properties). Cross-built, the tests are listed and run through CMAKE_CROSSCOMPILING_EMULATOR.
 function(valdoria_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(VALDORIA_FUZZ)
     return()
   endif()
@@ -60,7 +62,7 @@ function(valdoria_test name)
     LIBS ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE VALDORIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${ARG_PROPERTIES})
 endfunction()
 
 # valdoria_bench(NAME SOURCES ... [LIBS ...]): a Google Benchmark executable, run by scripts/bench.

@@ -5,6 +5,12 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # The SDK headers: Unicode APIs, nothing of the rarely used parts.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
+# The SDK's COM headers in place of platform/com's stand-ins, for every target.
+include_directories(BEFORE ${PROJECT_SOURCE_DIR}/platform/windows-sdk)
+
+# The SDK declares COM interfaces without destructors (an object dies by its last Release).
+list(APPEND VALDORIA_WARNINGS -Wno-non-virtual-dtor)
+
 find_package(Threads REQUIRED)
 
 set(VALDORIA_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources (Debian package googletest)")

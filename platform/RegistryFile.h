@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/RegistryEditor.h"
+
 namespace platform {
 
 struct RegistryValue {
@@ -27,7 +29,7 @@ struct RegistryKey {
   std::vector<RegistryValue> values;
 };
 
-class RegistryFile {
+class RegistryFile final : public RegistryEditor {
  public:
   static constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 
@@ -44,19 +46,19 @@ class RegistryFile {
 
   // Creates the key and every missing ancestor (the root alone is never a key of its own).
   // Returns false when the path is not a valid key path.
-  bool CreateKey(std::string_view path);
+  bool CreateKey(std::string_view path) override;
 
   // Removes the key and every key below it. Returns whether anything was removed.
-  bool DeleteKeyTree(std::string_view path);
+  bool DeleteKeyTree(std::string_view path) override;
 
   // Removes the key and everything below it and creates it again, empty, where it was (as a new
   // key when it was not there). Returns false when the path is not a valid key path.
-  bool RecreateKey(std::string_view path);
+  bool RecreateKey(std::string_view path) override;
 
   // Sets a string value, creating the key when needed; `name` empty for the default value.
   // Returns false (changing nothing) for an invalid key path or a name or text holding a line
   // break or a zero byte, which the format cannot carry.
-  bool SetValue(std::string_view key, std::string_view name, std::string_view data);
+  bool SetValue(std::string_view key, std::string_view name, std::string_view data) override;
 
   // A string value of the key; nullopt when the key, the value or a string of that name is missing.
   std::optional<std::string> GetValue(std::string_view key, std::string_view name) const;

@@ -9,7 +9,11 @@ wine_prefix_start() {
   export WINEPREFIX=$WINE_STAGE_PREFIX WINEDEBUG=-all
   # No Mono or Gecko installers: the tests need neither, and there is no network to fetch them.
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  wineboot -i >/dev/null 2>&1
+  # A server that stays until wine_prefix_stop, started with no output of ours: otherwise an idle
+  # prefix's server exits, and the next test starts it and Wine's services anew holding that
+  # test's output open, so that whoever reads the output (ctest | tee) never sees its end.
+  wineserver -p </dev/null >/dev/null 2>&1
+  wineboot -i </dev/null >/dev/null 2>&1
 }
 
 wine_prefix_stop() {

@@ -3,11 +3,12 @@
 #include <new>
 
 #include "engine/core/ClassFactory.h"
+#include "engine/core/Orvane3Ids.h"
 
 namespace orvane3 {
 namespace {
 
-constinit COrvane3Module g_module;
+COrvane3Module g_module;
 
 }  // namespace
 
@@ -45,16 +46,18 @@ HRESULT COrvane3Module::GetClassObject(int index, const ClassEntry& entry, REFII
   return factory->QueryInterface(riid, ppv);
 }
 
-ITypeInfo* COrvane3Module::TypeInfo(int index, const platform::InterfaceDescription& desc) noexcept {
-  ITypeInfo* info = type_infos_[index].load(std::memory_order_acquire);
-  if (info != nullptr) return info;
+HRESULT COrvane3Module::TypeInfo(int index, const platform::InterfaceDescription& desc,
+                                 ITypeInfo** info) noexcept {
+  *info = type_infos_[index].load(std::memory_order_acquire);
+  if (*info != nullptr) return S_OK;
   std::lock_guard<std::mutex> hold(guard_);
-  info = type_infos_[index].load(std::memory_order_relaxed);
-  if (info == nullptr) {
-    info = new (std::nothrow) platform::DispatchTypeInfo(desc, &LockModule);
-    type_infos_[index].store(info, std::memory_order_release);
-  }
-  return info;
+  *info = type_infos_[index].load(std::memory_order_relaxed);
+  if (*info != nullptr) return S_OK;
+  constexpr platform::TypeLibraryRef kLibrary{&LIBID_Orvane3Lib, kTypeLibMajor, kTypeLibMinor,
+                                                  kTypeLibLocale};
+  const HRESULT hr = platform::LoadTypeInfo(kLibrary, desc, &LockModule, info);
+  if (SUCCEEDED(hr)) type_infos_[index].store(*info, std::memory_order_release);
+  return hr;
 }
 
 }  // namespace orvane3

@@ -1,14 +1,15 @@
 // The library-wide module object: the lock count that decides whether the library may be
 // unloaded, the class objects (one per class, created on first request and kept) and the type
 // descriptions (loaded on first use and kept). What it keeps is released when the library is
-// unloaded. Constant-initialised, so it is ready before any other code of the library runs.
+// unloaded. Constant-initialised where the C++ runtime's mutex allows it (mingw-w64's does not;
+// there it is made when the DLL is loaded, still before any other code of the library runs).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 
-#include "platform/com/TypeInfo.h"
+#include "platform/com/LateBinding.h"
 #include "platform/com/Unknwn.h"
 
 namespace orvane3 {
@@ -25,7 +26,7 @@ class COrvane3Module {
   static constexpr int kClasses = 2;
   static constexpr int kTypeInfos = 2;
 
-  constexpr COrvane3Module() = default;
+  COrvane3Module() = default;
   // Releases the class objects and type descriptions that it keeps.
   ~COrvane3Module();
   COrvane3Module(const COrvane3Module&) = delete;
@@ -42,10 +43,11 @@ class COrvane3Module {
   // REQUIRES: ppv not null; 0 <= index < kClasses, and the same entry for an index every time.
   HRESULT GetClassObject(int index, const ClassEntry& entry, REFIID riid, void** ppv) noexcept;
 
-  // The type description of interface `index`, loaded on first use; null when it cannot be made.
-  // The module keeps the reference: callers that hand it out raise its count.
+  // Stores the type description of interface `index`, loaded on first use, and returns S_OK; the
+  // failure to load it otherwise (tried again on the next call). The module keeps the reference:
+  // callers that hand it out raise its count.
   // REQUIRES: 0 <= index < kTypeInfos, and the same description for an index every time.
-  ITypeInfo* TypeInfo(int index, const platform::InterfaceDescription& desc) noexcept;
+  HRESULT TypeInfo(int index, const platform::InterfaceDescription& desc, ITypeInfo** info) noexcept;
 
  private:
   std::atomic<int32_t> lock_count_{0};

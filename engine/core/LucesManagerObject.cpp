@@ -7,9 +7,9 @@ namespace orvane3 {
 namespace {
 
 using platform::kThunk;
-constexpr uint16_t kIn = platform::PARAMFLAG_FIN;
-constexpr uint16_t kOut = platform::PARAMFLAG_FOUT;
-constexpr uint16_t kRetval = platform::PARAMFLAG_FOUT | platform::PARAMFLAG_FRETVAL;
+constexpr uint16_t kIn = platform::kParamIn;
+constexpr uint16_t kOut = platform::kParamOut;
+constexpr uint16_t kRetval = platform::kParamOut | platform::kParamRetval;
 
 constexpr platform::ParamDescription kIniciar[] = {{"Cantidad", kIn}, {"Puntero", kIn}, {"Tamanio", kIn}};
 constexpr platform::ParamDescription kCrear[] = {
@@ -72,7 +72,7 @@ const platform::InterfaceDescription kDescription{&IID_ILucesManager, "ILucesMan
 
 const platform::InterfaceDescription& LucesManagerDescription() noexcept { return kDescription; }
 
-ITypeInfo* LucesManagerTypeInfo() noexcept { return Module().TypeInfo(1, kDescription); }
+HRESULT LucesManagerTypeInfo(ITypeInfo** info) noexcept { return Module().TypeInfo(1, kDescription, info); }
 
 HRESULT LucesManagerObject::InternalQueryInterface(REFIID riid, void** ppv) noexcept {
   if (ppv == nullptr) return E_POINTER;

@@ -14,7 +14,7 @@ namespace orvane3 {
 const platform::InterfaceDescription& LucesManagerDescription() noexcept;
 
 // ILucesManager's type description, kept by the module.
-ITypeInfo* LucesManagerTypeInfo() noexcept;
+HRESULT LucesManagerTypeInfo(ITypeInfo** info) noexcept;
 
 class LucesManagerObject : public platform::DispatchImpl<ILucesManager, &LucesManagerTypeInfo> {
  public:

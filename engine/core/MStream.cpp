@@ -27,34 +27,34 @@ void WriteAtCursor(T value) noexcept {
 
 extern "C" {
 
-void msSetPuntero(intptr_t Puntero) noexcept {
+void PLATFORM_STDCALL msSetPuntero(intptr_t Puntero) noexcept {
   msPuntero = Puntero;
   msCursor = Puntero;
 }
 
-intptr_t msGetPuntero() noexcept { return msPuntero; }
+intptr_t PLATFORM_STDCALL msGetPuntero() noexcept { return msPuntero; }
 
-void msSetCursor(int32_t Puntero) noexcept { msCursor = raw::Advance(msPuntero, Puntero); }
+void PLATFORM_STDCALL msSetCursor(int32_t Puntero) noexcept { msCursor = raw::Advance(msPuntero, Puntero); }
 
-int32_t msGetCursor() noexcept {
+int32_t PLATFORM_STDCALL msGetCursor() noexcept {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uintptr_t>(msCursor) -
                                                     static_cast<uintptr_t>(msPuntero)));
 }
 
-float msReadFloat() noexcept { return ReadAtCursor<float>(); }
-int32_t msReadLong() noexcept { return ReadAtCursor<int32_t>(); }
-int16_t msReadInteger() noexcept { return ReadAtCursor<int16_t>(); }
-uint8_t msReadByte() noexcept { return ReadAtCursor<uint8_t>(); }
+float PLATFORM_STDCALL msReadFloat() noexcept { return ReadAtCursor<float>(); }
+int32_t PLATFORM_STDCALL msReadLong() noexcept { return ReadAtCursor<int32_t>(); }
+int16_t PLATFORM_STDCALL msReadInteger() noexcept { return ReadAtCursor<int16_t>(); }
+uint8_t PLATFORM_STDCALL msReadByte() noexcept { return ReadAtCursor<uint8_t>(); }
 
-float msPeekFloat() noexcept { return raw::Load<float>(msCursor); }
-int32_t msPeekLong() noexcept { return raw::Load<int32_t>(msCursor); }
-int16_t msPeekInteger() noexcept { return raw::Load<int16_t>(msCursor); }
-uint8_t msPeekByte() noexcept { return raw::Load<uint8_t>(msCursor); }
+float PLATFORM_STDCALL msPeekFloat() noexcept { return raw::Load<float>(msCursor); }
+int32_t PLATFORM_STDCALL msPeekLong() noexcept { return raw::Load<int32_t>(msCursor); }
+int16_t PLATFORM_STDCALL msPeekInteger() noexcept { return raw::Load<int16_t>(msCursor); }
+uint8_t PLATFORM_STDCALL msPeekByte() noexcept { return raw::Load<uint8_t>(msCursor); }
 
-void msWriteFloat(float val) noexcept { WriteAtCursor(val); }
-void msWriteLong(int32_t val) noexcept { WriteAtCursor(val); }
-void msWriteInteger(int16_t val) noexcept { WriteAtCursor(val); }
-void msWriteByte(uint8_t val) noexcept { WriteAtCursor(val); }
+void PLATFORM_STDCALL msWriteFloat(float val) noexcept { WriteAtCursor(val); }
+void PLATFORM_STDCALL msWriteLong(int32_t val) noexcept { WriteAtCursor(val); }
+void PLATFORM_STDCALL msWriteInteger(int16_t val) noexcept { WriteAtCursor(val); }
+void PLATFORM_STDCALL msWriteByte(uint8_t val) noexcept { WriteAtCursor(val); }
 
 }  // extern "C"
 

@@ -6,35 +6,37 @@
 
 #include <cstdint>
 
+#include "platform/CallingConvention.h"
+
 namespace orvane3 {
 
 extern "C" {
 
 // Opens the stream on `Puntero`: base and cursor both become `Puntero`.
-void msSetPuntero(intptr_t Puntero) noexcept;
+void PLATFORM_STDCALL msSetPuntero(intptr_t Puntero) noexcept;
 // Returns the base address.
-intptr_t msGetPuntero() noexcept;
+intptr_t PLATFORM_STDCALL msGetPuntero() noexcept;
 // Places the cursor at base + `Puntero` (an offset; negative values lie before the base).
-void msSetCursor(int32_t Puntero) noexcept;
+void PLATFORM_STDCALL msSetCursor(int32_t Puntero) noexcept;
 // Returns cursor − base, truncated to 32 bits.
-int32_t msGetCursor() noexcept;
+int32_t PLATFORM_STDCALL msGetCursor() noexcept;
 
 // msRead…: returns the value stored little-endian at the cursor (any alignment) and advances the
 // cursor past it (by 4, 4, 2, 1); msPeek…: the same without advancing; msWrite…: stores `val` at
 // the cursor and advances.
 // REQUIRES: the stream was opened on memory that the caller owns and the bytes at the cursor lie in it.
-float msReadFloat() noexcept;
-int32_t msReadLong() noexcept;
-int16_t msReadInteger() noexcept;
-uint8_t msReadByte() noexcept;
-float msPeekFloat() noexcept;
-int32_t msPeekLong() noexcept;
-int16_t msPeekInteger() noexcept;
-uint8_t msPeekByte() noexcept;
-void msWriteFloat(float val) noexcept;
-void msWriteLong(int32_t val) noexcept;
-void msWriteInteger(int16_t val) noexcept;
-void msWriteByte(uint8_t val) noexcept;
+float PLATFORM_STDCALL msReadFloat() noexcept;
+int32_t PLATFORM_STDCALL msReadLong() noexcept;
+int16_t PLATFORM_STDCALL msReadInteger() noexcept;
+uint8_t PLATFORM_STDCALL msReadByte() noexcept;
+float PLATFORM_STDCALL msPeekFloat() noexcept;
+int32_t PLATFORM_STDCALL msPeekLong() noexcept;
+int16_t PLATFORM_STDCALL msPeekInteger() noexcept;
+uint8_t PLATFORM_STDCALL msPeekByte() noexcept;
+void PLATFORM_STDCALL msWriteFloat(float val) noexcept;
+void PLATFORM_STDCALL msWriteLong(int32_t val) noexcept;
+void PLATFORM_STDCALL msWriteInteger(int16_t val) noexcept;
+void PLATFORM_STDCALL msWriteByte(uint8_t val) noexcept;
 
 }  // extern "C"
 

@@ -18,7 +18,7 @@ static_assert(sizeof kCompilationDate == 21);
 
 extern "C" {
 
-float slerp(float a, float B, float t) noexcept {
+float PLATFORM_STDCALL slerp(float a, float B, float t) noexcept {
   const float product = static_cast<float>(static_cast<double>(a) * B);
   const float theta = static_cast<float>(std::acos(static_cast<double>(product)));
   const float s = SinSingle(theta);
@@ -35,7 +35,7 @@ float slerp(float a, float B, float t) noexcept {
   return std::isnan(r) ? B : r;
 }
 
-void lerp2(uint8_t* R, const uint8_t* a, const uint8_t* B, uint8_t t) noexcept {
+void PLATFORM_STDCALL lerp2(uint8_t* R, const uint8_t* a, const uint8_t* B, uint8_t t) noexcept {
   const uint32_t weightB = t;
   const uint32_t weightA = 255u - weightB;
   for (int k = 0; k < 4; ++k) {
@@ -44,7 +44,7 @@ void lerp2(uint8_t* R, const uint8_t* a, const uint8_t* B, uint8_t t) noexcept {
   }
 }
 
-void IniciarIndexbuffer(int32_t Tamanio, intptr_t Puntero) noexcept {
+void PLATFORM_STDCALL IniciarIndexbuffer(int32_t Tamanio, intptr_t Puntero) noexcept {
   const int32_t quads = Tamanio / 4;
   if (quads < 1) return;
   auto* out = reinterpret_cast<unsigned char*>(Puntero);
@@ -74,7 +74,7 @@ void IniciarIndexbuffer(int32_t Tamanio, intptr_t Puntero) noexcept {
   }
 }
 
-void Xor_Bytes_BA(uint8_t* Array, int32_t lLen, uint8_t cod, uint8_t CryptKey) noexcept {
+void PLATFORM_STDCALL Xor_Bytes_BA(uint8_t* Array, int32_t lLen, uint8_t cod, uint8_t CryptKey) noexcept {
   if (lLen <= 0) return;
   const auto key = static_cast<uint8_t>(cod ^ CryptKey);
   const size_t length = static_cast<size_t>(lLen);
@@ -101,7 +101,7 @@ void Xor_Bytes_BA(uint8_t* Array, int32_t lLen, uint8_t cod, uint8_t CryptKey) n
   for (; i < length; ++i) Array[i] = static_cast<uint8_t>(Array[i] ^ key);
 }
 
-void getCompilationDate(char* a) noexcept { std::memcpy(a, kCompilationDate, sizeof kCompilationDate); }
+void PLATFORM_STDCALL getCompilationDate(char* a) noexcept { std::memcpy(a, kCompilationDate, sizeof kCompilationDate); }
 
 }  // extern "C"
 

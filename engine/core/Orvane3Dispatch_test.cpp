@@ -21,6 +21,7 @@ using testing::IdOf;
 using testing::Library;
 using testing::Ref;
 using testing::V;
+using testing::Variable;
 
 std::u16string Lower(const char* name) {
   std::u16string out;
@@ -111,6 +112,60 @@ TEST(Orvane3Dispatch, CallsThatDoNotFitAreRefusedWithoutCallingAnything) {
   int32_t wrong = 0;
   EXPECT_EQ(Call(l, 14, {V(1), Ref(&wrong), Ref(&wrong), Ref(&wrong)}), DISP_E_TYPEMISMATCH);
   EXPECT_EQ(Call(l, 10, {}, &r, DISPATCH_PROPERTYPUT), DISP_E_MEMBERNOTFOUND);
+  l->Release();
+}
+
+// A script passes its variables as VT_BYREF|VT_VARIANT: out-values arrive in them as their declared
+// kinds; a map pointer must still be the caller's memory.
+TEST(Orvane3Dispatch, ScriptVariablesReceiveOutValuesButAreNoMap) {
+  Library lib;
+  auto* l = lib.Create<ILucesManager>(CLSID_LucesManager, IID_ILucesManager);
+  ASSERT_NE(l, nullptr);
+  std::vector<int32_t> colours(16 * 16, 0);
+  ASSERT_EQ(l->Iniciar(4, colours.data(), 16), S_OK);
+  int32_t id = 0;
+  ASSERT_EQ(l->Crear(5, 6, 200, 100, 50, 3, 255, 1, 0, 24, &id), S_OK);
+  ASSERT_NE(id, 0);
+
+  VARIANT rgb[3] = {};
+  rgb[1].vt = VT_I2;  // a variable that held something else before
+  ASSERT_EQ(Call(l, 14, {V(id), Variable(&rgb[0]), Variable(&rgb[1]), Variable(&rgb[2])}), S_OK);
+  const uint8_t expected[3] = {200, 100, 50};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(rgb[k].vt, VT_UI1);
+    EXPECT_EQ(rgb[k].bVal, expected[k]);
+  }
+
+  VARIANT out[12] = {}, rtn{};
+  std::vector<VARIANT> args{V(id)};
+  for (VARIANT& v : out) args.push_back(Variable(&v));
+  ASSERT_EQ(Call(l, 21, args, &rtn), S_OK);
+  EXPECT_EQ(rtn.vt, VT_UI1);
+  uint8_t b[10] = {}, r = 0;
+  int16_t tipo = 0, px = 0, py = 0;
+  ASSERT_EQ(l->Get_Light_Ext(id, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &tipo, &b[7], &b[8],
+                             &px, &py, &r),
+            S_OK);
+  EXPECT_EQ(rtn.bVal, r);
+  const int bytes[] = {0, 1, 2, 3, 4, 5, 6, -1, 7, 8};
+  for (int k = 0; k < 10; ++k) {
+    if (bytes[k] < 0) continue;
+    EXPECT_EQ(out[k].vt, VT_UI1) << k;
+    EXPECT_EQ(out[k].bVal, b[bytes[k]]) << k;
+  }
+  EXPECT_EQ(out[7].vt, VT_I2);
+  EXPECT_EQ(out[7].iVal, tipo);
+  EXPECT_EQ(out[10].vt, VT_I2);
+  EXPECT_EQ(out[10].iVal, px);
+  EXPECT_EQ(out[11].vt, VT_I2);
+  EXPECT_EQ(out[11].iVal, py);
+
+  VARIANT map{};
+  EXPECT_EQ(Call(l, 1, {V(4), Variable(&map), V(16)}), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(Call(l, 1, {V(4), Variable(nullptr), V(16)}), DISP_E_TYPEMISMATCH);
+  int32_t n = 0;
+  ASSERT_EQ(l->Count(&n), S_OK);
+  EXPECT_EQ(n, 1);  // Iniciar was not called: the light is still there
   l->Release();
 }
 

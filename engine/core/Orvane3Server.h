@@ -1,10 +1,12 @@
-// The library's four server entry points, exported with C linkage. Standard-call on the original
-// platform; this platform's default convention here.
+// The library's four server entry points, exported with C linkage, standard-call on 32-bit x86.
+// Declared as the platform's own headers declare them, without noexcept (a different exception
+// specification would not match those declarations); their bodies let no exception out.
 #pragma once
 
+#include "platform/CallingConvention.h"
 #include "platform/com/Unknwn.h"
 
-#define ORVANE3_EXPORT __attribute__((visibility("default")))
+#define ORVANE3_EXPORT PLATFORM_EXPORT
 
 extern "C" {
 
@@ -12,17 +14,17 @@ extern "C" {
 // LucesManager, creating it on the first request. E_POINTER for a null ppv; otherwise *ppv is
 // null on failure: CLASS_E_CLASSNOTAVAILABLE for another class, E_NOINTERFACE for another
 // interface, E_OUTOFMEMORY.
-ORVANE3_EXPORT HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) noexcept;
+ORVANE3_EXPORT HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv);
 
 // S_OK when the lock count is 0 (no object, no extra class-object reference, no LockServer),
 // otherwise S_FALSE. Safe from any thread.
-ORVANE3_EXPORT HRESULT STDMETHODCALLTYPE DllCanUnloadNow() noexcept;
+ORVANE3_EXPORT HRESULT STDMETHODCALLTYPE DllCanUnloadNow();
 
 // Writes the registration into the registry file (see engine/core/Registro.h), with this
 // library's absolute path; returns the first failure or S_OK.
-ORVANE3_EXPORT HRESULT STDMETHODCALLTYPE DllRegisterServer() noexcept;
+ORVANE3_EXPORT HRESULT STDMETHODCALLTYPE DllRegisterServer();
 
 // Removes the registration from the registry file.
-ORVANE3_EXPORT HRESULT STDMETHODCALLTYPE DllUnregisterServer() noexcept;
+ORVANE3_EXPORT HRESULT STDMETHODCALLTYPE DllUnregisterServer();
 
 }  // extern "C"

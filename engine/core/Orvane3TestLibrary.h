@@ -99,6 +99,14 @@ VARIANT Ref(T* p) {
   return r;
 }
 
+// A script's variable passed by reference, as VBScript passes every argument it may write.
+inline VARIANT Variable(VARIANT* v) {
+  VARIANT r{};
+  r.vt = VT_BYREF | VT_VARIANT;
+  r.pvarVal = v;
+  return r;
+}
+
 // Calls member `id` with the arguments in the order of the declaration (reversed here, as the
 // convention wants). Returns the call's result code; the out-retval goes to *result.
 inline HRESULT Call(IDispatch* object, DISPID id, std::vector<VARIANT> args, VARIANT* result = nullptr,

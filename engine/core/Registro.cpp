@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/Orvane3Ids.h"
-#include "platform/RegistryStore.h"
+#include "platform/ClassRegistry.h"
 
 namespace orvane3 {
 namespace {
@@ -14,24 +14,18 @@ std::string Key(const std::string& path) { return kRoot + path; }
 
 const ClassIdentity* const kClasses[] = {&kLucesManagerIdentity, &kTerrenoIdentity};
 
-struct InterfaceIdentity {
-  const IID* iid;
-  const char* name;
-};
-const InterfaceIdentity kInterfaces[] = {{&IID_ITerreno, "ITerreno"}, {&IID_ILucesManager, "ILucesManager"}};
+const platform::InterfaceName kInterfaces[] = {{&IID_ITerreno, "ITerreno"}, {&IID_ILucesManager, "ILucesManager"}};
+const platform::TypeLibraryIdentity kTypeLibrary{&LIBID_Orvane3Lib, kTypeLibMajor, kTypeLibMinor, kTypeLibLocale,
+                                                 kTypeLibText,
+                                                 kInterfaces};
 
-std::string TypeLibKey() { return Key("TypeLib\\" + platform::GuidToString(LIBID_Orvane3Lib)); }
-std::string TypeLibVersion() {
-  return std::to_string(kTypeLibMajor) + "." + std::to_string(kTypeLibMinor);
-}
-
-bool WriteAppId(platform::RegistryFile& reg) {
+bool WriteAppId(platform::RegistryEditor& reg) {
   const std::string appid = platform::GuidToString(APPID_Orvane3);
   return reg.CreateKey(Key("AppID")) && reg.SetValue(Key("AppID\\" + appid), "", kAppIdText) &&
          reg.SetValue(Key("AppID\\Orvane3.DLL"), "AppID", appid);
 }
 
-bool WriteClass(platform::RegistryFile& reg, const ClassIdentity& c, const std::string& module) {
+bool WriteClass(platform::RegistryEditor& reg, const ClassIdentity& c, const std::string& module) {
   const std::string clsid = platform::GuidToString(*c.clsid);
   const std::string progid = c.progId, independent = c.independentId;
   bool ok = reg.SetValue(Key(progid), "", c.text) && reg.SetValue(Key(progid + "\\CLSID"), "", clsid) &&
@@ -49,81 +43,52 @@ bool WriteClass(platform::RegistryFile& reg, const ClassIdentity& c, const std::
          reg.SetValue(key + "\\TypeLib", "", platform::GuidToString(LIBID_Orvane3Lib));
 }
 
-bool WriteTypeLib(platform::RegistryFile& reg, const std::filesystem::path& module) {
-  const std::string version = TypeLibKey() + "\\" + TypeLibVersion();
-  bool ok = reg.SetValue(version, "", kTypeLibText) &&
-            reg.SetValue(version + "\\0\\linux64", "", module.string()) &&
-            reg.SetValue(version + "\\FLAGS", "", "0") &&
-            reg.SetValue(version + "\\HELPDIR", "", module.parent_path().string());
-  for (const InterfaceIdentity& i : kInterfaces) {
-    const std::string key = Key("Interface\\" + platform::GuidToString(*i.iid));
-    ok = ok && reg.SetValue(key, "", i.name) &&
-         reg.SetValue(key + "\\TypeLib", "", platform::GuidToString(LIBID_Orvane3Lib)) &&
-         reg.SetValue(key + "\\TypeLib", "Version", TypeLibVersion());
-  }
-  return ok;
-}
-
-HRESULT ResultOf(const platform::RegistryResult& r) noexcept {
-  switch (r.status) {
-    case platform::RegistryStatus::kOk: return S_OK;
-    case platform::RegistryStatus::kUnparsable: return HRESULT_REGISTRY_CORRUPT;
-    case platform::RegistryStatus::kIoError: break;
-  }
-  return HRESULT_REGISTRY_IO_FAILED;
-}
-
 }  // namespace
 
-bool WriteRegistration(platform::RegistryFile& reg, const std::filesystem::path& module) {
+bool WriteRegistration(platform::RegistryEditor& reg, const std::filesystem::path& module) {
   if (!WriteAppId(reg)) return false;
+  // UTF-8 on both platforms: the path of a folder with non-ASCII letters survives.
+  const std::u8string path = module.u8string();
+  const std::string text(path.begin(), path.end());
   for (const ClassIdentity* c : kClasses) {
-    if (!WriteClass(reg, *c, module.string())) return false;
+    if (!WriteClass(reg, *c, text)) return false;
   }
-  return WriteTypeLib(reg, module);
+  return true;
 }
 
-void RemoveRegistration(platform::RegistryFile& reg) {
+void RemoveClasses(platform::RegistryEditor& reg) {
   for (const ClassIdentity* c : kClasses) {
     reg.DeleteKeyTree(Key(c->progId));
     reg.DeleteKeyTree(Key(c->independentId));
     reg.DeleteKeyTree(Key("CLSID\\" + platform::GuidToString(*c->clsid)));
   }
-  reg.DeleteKeyTree(TypeLibKey() + "\\" + TypeLibVersion());
-  const platform::RegistryKey* lib = reg.FindKey(TypeLibKey());
-  if (!reg.HasSubkeys(TypeLibKey()) && (lib == nullptr || lib->values.empty())) {
-    reg.DeleteKeyTree(TypeLibKey());
-  }
-  for (const InterfaceIdentity& i : kInterfaces) {
-    reg.DeleteKeyTree(Key("Interface\\" + platform::GuidToString(*i.iid)));
-  }
+}
+
+void RemoveAppId(platform::RegistryEditor& reg) {
   reg.DeleteKeyTree(Key("AppID\\" + platform::GuidToString(APPID_Orvane3)));
   reg.DeleteKeyTree(Key("AppID\\Orvane3.DLL"));
 }
 
-HRESULT RegisterServer(const std::filesystem::path& registry, const std::filesystem::path& module) noexcept {
-  try {
-    bool written = true;
-    platform::RegistryResult r = platform::UpdateRegistry(registry, [&](platform::RegistryFile& reg) {
-      written = WriteRegistration(reg, module);
-      return written;
-    });
-    if (!r.ok()) return ResultOf(r);
-    return written ? S_OK : E_INVALIDARG;
-  } catch (...) {
-    return E_OUTOFMEMORY;  // the only exception that the update can raise
-  }
+HRESULT RegisterServer(const std::filesystem::path& module) noexcept {
+  HRESULT hr = platform::EditClassRegistry([&](platform::RegistryEditor& reg) {
+    return WriteRegistration(reg, module);
+  });
+  if (FAILED(hr)) return hr;
+  return platform::RegisterTypeLibrary(kTypeLibrary, module);
 }
 
-HRESULT UnregisterServer(const std::filesystem::path& registry) noexcept {
-  try {
-    return ResultOf(platform::UpdateRegistry(registry, [](platform::RegistryFile& reg) {
-      RemoveRegistration(reg);
-      return true;
-    }));
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+HRESULT UnregisterServer() noexcept {
+  HRESULT hr = platform::EditClassRegistry([](platform::RegistryEditor& reg) {
+    RemoveClasses(reg);
+    return true;
+  });
+  if (FAILED(hr)) return hr;
+  hr = platform::UnregisterTypeLibrary(kTypeLibrary);
+  if (FAILED(hr)) return hr;
+  return platform::EditClassRegistry([](platform::RegistryEditor& reg) {
+    RemoveAppId(reg);
+    return true;
+  });
 }
 
 }  // namespace orvane3

@@ -7,8 +7,8 @@ namespace orvane3 {
 namespace {
 
 using platform::kThunk;
-using platform::PARAMFLAG_FIN;
-constexpr uint16_t kIn = PARAMFLAG_FIN;
+using platform::kParamIn;
+constexpr uint16_t kIn = kParamIn;
 
 constexpr platform::ParamDescription kIniciarColores[] = {
     {"IntensidadTerreno", kIn}, {"OriginalMapColor", kIn}, {"OriginalColorArray", kIn},
@@ -41,7 +41,7 @@ const platform::InterfaceDescription kDescription{&IID_ITerreno, "ITerreno", "In
 
 const platform::InterfaceDescription& TerrenoDescription() noexcept { return kDescription; }
 
-ITypeInfo* TerrenoTypeInfo() noexcept { return Module().TypeInfo(0, kDescription); }
+HRESULT TerrenoTypeInfo(ITypeInfo** info) noexcept { return Module().TypeInfo(0, kDescription, info); }
 
 HRESULT TerrenoObject::InternalQueryInterface(REFIID riid, void** ppv) noexcept {
   if (ppv == nullptr) return E_POINTER;

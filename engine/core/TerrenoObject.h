@@ -14,7 +14,7 @@ namespace orvane3 {
 const platform::InterfaceDescription& TerrenoDescription() noexcept;
 
 // ITerreno's type description, kept by the module.
-ITypeInfo* TerrenoTypeInfo() noexcept;
+HRESULT TerrenoTypeInfo(ITypeInfo** info) noexcept;
 
 class TerrenoObject : public platform::DispatchImpl<ITerreno, &TerrenoTypeInfo> {
  public:

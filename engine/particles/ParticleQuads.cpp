@@ -4,7 +4,7 @@ namespace orvane3 {
 
 extern "C" {
 
-int32_t partToBox(const PARTVERTEX* primerElemento, int32_t Tamanio, PARTVERTEX* destino) noexcept {
+int32_t PLATFORM_STDCALL partToBox(const PARTVERTEX* primerElemento, int32_t Tamanio, PARTVERTEX* destino) noexcept {
   if (Tamanio < 1) return 0;
   for (int32_t k = 0; k < Tamanio; ++k) {
     const PARTVERTEX& source = primerElemento[k];

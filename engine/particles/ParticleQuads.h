@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/CallingConvention.h"
+
 #include "engine/core/Records.h"
 
 namespace orvane3 {
@@ -15,7 +17,7 @@ extern "C" {
 // each with the source's colour. Only v.x, v.y and color of a destination record are written.
 // Returns 1, or 0 (writing nothing) when Tamanio < 1.
 // REQUIRES: room for 4 × Tamanio records at destino, not overlapping the source.
-int32_t partToBox(const PARTVERTEX* primerElemento, int32_t Tamanio, PARTVERTEX* destino) noexcept;
+int32_t PLATFORM_STDCALL partToBox(const PARTVERTEX* primerElemento, int32_t Tamanio, PARTVERTEX* destino) noexcept;
 
 }  // extern "C"
 

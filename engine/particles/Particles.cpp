@@ -126,9 +126,9 @@ void Emit(Particle& P, int32_t k, const Emitter& s, qvVECTOR2 E, int32_t tick) n
 
 extern "C" {
 
-void Init_Particles(float MPZ) noexcept { library::MPZ = MPZ; }
+void PLATFORM_STDCALL Init_Particles(float MPZ) noexcept { library::MPZ = MPZ; }
 
-int32_t Update_Particles(Particle* pList, PARTVERTEX* vList, float elapsed_time, const qvVECTOR2* emmisor,
+int32_t PLATFORM_STDCALL Update_Particles(Particle* pList, PARTVERTEX* vList, float elapsed_time, const qvVECTOR2* emmisor,
                          const ParticleStream* Strea, const qvVECTOR2* offset_map, int32_t* CantidadAEmitir,
                          int32_t tick) noexcept {
   const ParticleStream& stream = *Strea;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/CallingConvention.h"
+
 #include "engine/core/Records.h"
 
 namespace orvane3 {
@@ -13,7 +15,7 @@ namespace orvane3 {
 extern "C" {
 
 // Sets the largest particle size, library-wide (0.0 until the first call).
-void Init_Particles(float MPZ) noexcept;
+void PLATFORM_STDCALL Init_Particles(float MPZ) noexcept;
 
 // One simulation step of one effect at time `tick`, with step elapsed_time × Strea->mod_timer.
 // Re-emits expired records while *CantidadAEmitir allows it (negative: always; 0: never; N > 0: N − 1
@@ -22,7 +24,7 @@ void Init_Particles(float MPZ) noexcept;
 // Returns that count as a signed 16-bit value, or −1 when it is 0 and *CantidadAEmitir is 0.
 // NumOfParticles < 0 touches nothing (0, or −1 when the counter is 0). Draws on orvane3::Rand().
 // REQUIRES: pList and vList hold Strea->NumOfParticles + 1 records; all pointers valid.
-int32_t Update_Particles(Particle* pList, PARTVERTEX* vList, float elapsed_time, const qvVECTOR2* emmisor,
+int32_t PLATFORM_STDCALL Update_Particles(Particle* pList, PARTVERTEX* vList, float elapsed_time, const qvVECTOR2* emmisor,
                          const ParticleStream* Strea, const qvVECTOR2* offset_map, int32_t* CantidadAEmitir,
                          int32_t tick) noexcept;
 

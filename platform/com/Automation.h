@@ -4,8 +4,9 @@
 //
 // Arguments arrive last first. By-value integer and float parameters accept any integer kind and
 // VT_R4/VT_R8 (range-checked, DISP_E_OVERFLOW; doubles rounded half to even), also through
-// VT_BYREF or VT_BYREF|VT_VARIANT. A pointer parameter (in or out) takes exactly VT_BYREF with its
-// pointee's kind, and the address is passed through unchanged. The out-retval parameter is not an
+// VT_BYREF or VT_BYREF|VT_VARIANT. A pointer parameter takes exactly VT_BYREF with its pointee's
+// kind, and the address is passed through unchanged; an out parameter also takes a script's
+// variable (VT_BYREF|VT_VARIANT), which receives the value as the declared kind. The out-retval parameter is not an
 // argument: its value becomes the call's result.
 #pragma once
 
@@ -22,10 +23,11 @@
 
 namespace platform {
 
-// The platform's parameter flags.
-inline constexpr uint16_t PARAMFLAG_FIN = 0x1;
-inline constexpr uint16_t PARAMFLAG_FOUT = 0x2;
-inline constexpr uint16_t PARAMFLAG_FRETVAL = 0x8;
+// Parameter directions, with the values of the platform's PARAMFLAG_ flags (whose own names
+// are macros of the Windows headers).
+inline constexpr uint16_t kParamIn = 0x1;
+inline constexpr uint16_t kParamOut = 0x2;
+inline constexpr uint16_t kParamRetval = 0x8;
 
 struct ParamDescription {
   const char* name;
@@ -139,21 +141,35 @@ struct Slot {
 template <class T>
 struct Slot<T*> {
   T* pointer = nullptr;
-  T retval{};
+  T local{};
+  VARIANT* variable = nullptr;  // a script's variable that an out-value goes back into
   HRESULT Fetch(const VARIANT* v, uint16_t flags) noexcept {
-    if (flags & PARAMFLAG_FRETVAL) {
-      pointer = &retval;
+    if (flags & kParamRetval) {
+      pointer = &local;
+      return S_OK;
+    }
+    // A script passes its variables as VT_BYREF|VT_VARIANT: an out-value is written into a local
+    // of the declared kind and then into the variable. A pointer that is read (a map) must be
+    // the caller's own memory of that kind; a variable is not one.
+    if ((flags & kParamOut) && v->vt == (VT_BYREF | VT_VARIANT)) {
+      if (v->pvarVal == nullptr) return DISP_E_TYPEMISMATCH;
+      variable = v->pvarVal;
+      pointer = &local;
       return S_OK;
     }
     if (v->vt != (VT_BYREF | VtOf<T>::value)) return DISP_E_TYPEMISMATCH;
     pointer = static_cast<T*>(v->byref);
     // The method writes its out-values through the pointer: a null one cannot be called.
-    if (pointer == nullptr && (flags & PARAMFLAG_FOUT)) return DISP_E_TYPEMISMATCH;
+    if (pointer == nullptr && (flags & kParamOut)) return DISP_E_TYPEMISMATCH;
     return S_OK;
   }
   T* Get() noexcept { return pointer; }
   void Store(VARIANT* result) noexcept {
-    if (pointer == &retval && result != nullptr) StoreResult(result, retval);
+    if (variable != nullptr) {
+      StoreResult(variable, local);
+    } else if (pointer == &local && result != nullptr) {
+      StoreResult(result, local);
+    }
   }
 };
 
@@ -167,7 +183,7 @@ struct Thunk<Method> {
     constexpr size_t kCount = sizeof...(A);
     if (member.params.size() != kCount) return E_UNEXPECTED;
     size_t inputs = kCount;
-    if (kCount > 0 && (member.params[kCount - 1].flags & PARAMFLAG_FRETVAL)) --inputs;
+    if (kCount > 0 && (member.params[kCount - 1].flags & kParamRetval)) --inputs;
     if (params.cNamedArgs != 0) return DISP_E_NONAMEDARGS;
     if (params.cArgs != inputs) return DISP_E_BADPARAMCOUNT;
     if (params.cArgs != 0 && params.rgvarg == nullptr) return E_INVALIDARG;

@@ -9,9 +9,9 @@
 
 namespace {
 
-using platform::PARAMFLAG_FIN;
-using platform::PARAMFLAG_FOUT;
-using platform::PARAMFLAG_FRETVAL;
+using platform::kParamIn;
+using platform::kParamOut;
+using platform::kParamRetval;
 
 struct ISample : IDispatch {
   virtual HRESULT STDMETHODCALLTYPE Mix(uint8_t a, int16_t b, int32_t c, float d, int64_t e,
@@ -23,13 +23,13 @@ struct ISample : IDispatch {
   ~ISample() = default;
 };
 
-constexpr platform::ParamDescription kMixParams[] = {{"a", PARAMFLAG_FIN}, {"b", PARAMFLAG_FIN},
-                                                     {"c", PARAMFLAG_FIN}, {"d", PARAMFLAG_FIN},
-                                                     {"e", PARAMFLAG_FIN},
-                                                     {"result", PARAMFLAG_FOUT | PARAMFLAG_FRETVAL}};
-constexpr platform::ParamDescription kFillParams[] = {{"bytes", PARAMFLAG_FIN},
-                                                      {"out", PARAMFLAG_FOUT}};
-constexpr platform::ParamDescription kFlagParams[] = {{"pVal", PARAMFLAG_FOUT | PARAMFLAG_FRETVAL}};
+constexpr platform::ParamDescription kMixParams[] = {{"a", kParamIn}, {"b", kParamIn},
+                                                     {"c", kParamIn}, {"d", kParamIn},
+                                                     {"e", kParamIn},
+                                                     {"result", kParamOut | kParamRetval}};
+constexpr platform::ParamDescription kFillParams[] = {{"bytes", kParamIn},
+                                                      {"out", kParamOut}};
+constexpr platform::ParamDescription kFlagParams[] = {{"pVal", kParamOut | kParamRetval}};
 const platform::MemberDescription kMembers[] = {
     {1, "Mix", INVOKE_FUNC, kMixParams, "", platform::kThunk<&ISample::Mix>},
     {2, "Fill", INVOKE_FUNC, kFillParams, "", platform::kThunk<&ISample::Fill>},
@@ -38,9 +38,10 @@ const platform::MemberDescription kMembers[] = {
 const IID kIID = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
 const platform::InterfaceDescription kDesc{&kIID, "ISample", "", kMembers};
 
-ITypeInfo* Info() noexcept {
+HRESULT Info(ITypeInfo** out) noexcept {
   static platform::DispatchTypeInfo info(kDesc, nullptr);
-  return &info;
+  *out = &info;
+  return S_OK;
 }
 
 class Sample final : public platform::DispatchImpl<ISample, &Info> {
@@ -173,6 +174,20 @@ TEST(Automation, PointersPassThroughAndMustMatchTheirKind) {
   EXPECT_EQ(c.hr, DISP_E_TYPEMISMATCH);
   c = Invoke(s, 2, {I4(1), ByRef(VT_UI1, bytes)});
   EXPECT_EQ(c.hr, DISP_E_TYPEMISMATCH);
+
+  // A script's variable takes an out-value as the declared kind, but is no memory to read.
+  VARIANT variable{};
+  variable.vt = VT_R8;
+  VARIANT ref{};
+  ref.vt = VT_BYREF | VT_VARIANT;
+  ref.pvarVal = &variable;
+  c = Invoke(s, 2, {ref, ByRef(VT_UI1, bytes)});
+  ASSERT_EQ(c.hr, S_OK);
+  EXPECT_EQ(variable.vt, VT_I2);
+  EXPECT_EQ(variable.iVal, -5);
+  c = Invoke(s, 2, {ByRef(VT_I2, &out), ref});
+  EXPECT_EQ(c.hr, DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(c.argErr, 1u);
 }
 
 TEST(Automation, CallsThatCannotBeMadeGiveDispatchErrors) {

@@ -1,12 +1,14 @@
 // The four IDispatch members of a dual interface, served by the interface's type description.
-// `GetInfo` returns the description without raising its count (null when it cannot be had).
+// `GetInfo` stores the description without raising its count and returns S_OK, or the failure
+// to load it (then nothing is called).
 #pragma once
 
+#include "platform/com/LateBinding.h"
 #include "platform/com/OAIdl.h"
 
 namespace platform {
 
-template <class Interface, ITypeInfo* (*GetInfo)() noexcept>
+template <class Interface, HRESULT (*GetInfo)(ITypeInfo**) noexcept>
 class DispatchImpl : public Interface {
  public:
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override {
@@ -19,8 +21,8 @@ class DispatchImpl : public Interface {
     if (ppTInfo == nullptr) return E_POINTER;
     *ppTInfo = nullptr;
     if (iTInfo != 0) return DISP_E_BADINDEX;
-    ITypeInfo* info = GetInfo();
-    if (info == nullptr) return E_OUTOFMEMORY;
+    ITypeInfo* info = nullptr;
+    if (HRESULT hr = GetInfo(&info); FAILED(hr)) return hr;
     info->AddRef();
     *ppTInfo = info;
     return S_OK;
@@ -29,8 +31,8 @@ class DispatchImpl : public Interface {
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID,
                                           DISPID* rgDispId) override {
     if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    ITypeInfo* info = GetInfo();
-    if (info == nullptr) return E_OUTOFMEMORY;
+    ITypeInfo* info = nullptr;
+    if (HRESULT hr = GetInfo(&info); FAILED(hr)) return hr;
     return info->GetIDsOfNames(rgszNames, cNames, rgDispId);
   }
 
@@ -38,10 +40,10 @@ class DispatchImpl : public Interface {
                                    DISPPARAMS* pDispParams, VARIANT* pVarResult,
                                    EXCEPINFO* pExcepInfo, UINT* puArgErr) override {
     if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    ITypeInfo* info = GetInfo();
-    if (info == nullptr) return E_OUTOFMEMORY;
-    return info->Invoke(static_cast<Interface*>(this), dispIdMember, wFlags, pDispParams,
-                        pVarResult, pExcepInfo, puArgErr);
+    ITypeInfo* info = nullptr;
+    if (HRESULT hr = GetInfo(&info); FAILED(hr)) return hr;
+    return InvokeTypeInfo(info, static_cast<Interface*>(this), dispIdMember, wFlags, pDispParams,
+                          pVarResult, pExcepInfo, puArgErr);
   }
 
  protected:

@@ -7,12 +7,9 @@
 #include <atomic>
 
 #include "platform/com/Automation.h"
+#include "platform/com/LateBinding.h"
 
 namespace platform {
-
-// Called when the first reference beyond the owner's own is taken (true) and when it is given
-// back (false): a server counts them as locks, so it is not unloaded under a caller's feet.
-using ServerLockHook = void (*)(bool lock) noexcept;
 
 class DispatchTypeInfo final : public ITypeInfo {
  public:

@@ -1,0 +1,6 @@
+// The Windows SDK's scalar types and calling convention of COM.
+#pragma once
+
+#include <objbase.h>
+
+#include "platform/HResult.h"
