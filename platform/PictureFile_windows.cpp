@@ -6,6 +6,9 @@
 #include <windows.h>
 #include <wrl/client.h>
 
+// Exported by windowscodecs.dll; the SDK headers leave it out.
+extern "C" HRESULT WINAPI WICCreateImagingFactory_Proxy(UINT version, IWICImagingFactory** factory);
+
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -41,8 +44,10 @@ void Check(HRESULT hr, const std::string& what) {
 }
 
 ComPtr<IWICImagingFactory> Factory() {
+  // Straight from the library rather than through COM's class registry, which the program would
+  // otherwise depend on being intact.
   ComPtr<IWICImagingFactory> factory;
-  Check(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)),
+  Check(::WICCreateImagingFactory_Proxy(WINCODEC_SDK_VERSION, &factory),
         "No se pudo iniciar el componente de imágenes de Windows");
   return factory;
 }
