@@ -93,23 +93,23 @@ class PosixFileAccess final : public FileAccess {
   }
 
   void SyncFolder(const std::filesystem::path& folder) override {
-    const std::filesystem::path name = folder.empty() ? "." : folder;
-    const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) throw MakeFileError("abrir la carpeta", name, errno);
-    const int rc = ::fsync(fd);
-    const int code = errno;
-    ::close(fd);
-    if (rc != 0) throw MakeFileError("volcar al disco la carpeta", name, code);
+    Flush(folder, ::fsync, "volcar al disco la carpeta");
   }
 
   void SyncFileSystem(const std::filesystem::path& folder) override {
+    Flush(folder, ::syncfs, "volcar al disco el sistema de archivos de");
+  }
+
+ private:
+  // Opens `folder` and applies `flush` (fsync or syncfs) to it. Throws FileError.
+  static void Flush(const std::filesystem::path& folder, int (*flush)(int), std::string_view action) {
     const std::filesystem::path name = folder.empty() ? "." : folder;
     const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) throw MakeFileError("abrir la carpeta", name, errno);
-    const int rc = ::syncfs(fd);
+    const int rc = flush(fd);
     const int code = errno;
     ::close(fd);
-    if (rc != 0) throw MakeFileError("volcar al disco el sistema de archivos de", name, code);
+    if (rc != 0) throw MakeFileError(action, name, code);
   }
 };
 

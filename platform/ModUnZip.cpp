@@ -136,10 +136,10 @@ class Extraction {
     int error = 0;
     folder_ = OpenTargetFolder(carpeta_, error);
     if (!folder_) return Fail(WriteFailed(root_path_, DescribeErrno(error)));
-    if (auto failure = Check(*reader)) return Fail(*failure);
+    if (auto failure = Pass(*reader, false)) return Fail(*failure);
     reader.reset();
     if (auto failure = Open(ZipReading::WithData, reader)) return Fail(*failure);
-    if (auto failure = Stage(*reader)) return Fail(*failure);
+    if (auto failure = Pass(*reader, true)) return Fail(*failure);
     if (auto failure = Commit()) return Fail(*failure);
     return {true, {}};
   }
@@ -309,17 +309,6 @@ class Extraction {
     return Place(path, is_folder, entry.name, out);
   }
 
-  // Every entry is checked before anything is written.
-  std::optional<std::string> Check(ZipReader& reader) {
-    for (ZipEntry entry;;) {
-      const ZipStep step = reader.Next(entry);
-      if (step == ZipStep::End) return std::nullopt;
-      if (step == ZipStep::Failed) return Damaged(reader.Problem());
-      Placement placement;
-      if (auto failure = Resolve(entry, placement)) return failure;
-    }
-  }
-
   // The folder of `node` on disk, made (with the folders above it) where the package brings it.
   std::optional<std::string> Made(uint32_t node) {
     if (nodes_[node].id) return std::nullopt;
@@ -374,14 +363,17 @@ class Extraction {
     return std::nullopt;
   }
 
-  std::optional<std::string> Stage(ZipReader& reader) {
+  // Reads every entry and places it; with `write`, also makes its folder or stages its file. The
+  // first pass, without writing, checks every entry before anything is written; the second reads
+  // the same central directory again, so what it did not see is checked then.
+  std::optional<std::string> Pass(ZipReader& reader, bool write) {
     for (ZipEntry entry;;) {
       const ZipStep step = reader.Next(entry);
       if (step == ZipStep::End) return std::nullopt;
       if (step == ZipStep::Failed) return Damaged(reader.Problem());
-      // The same central directory as in Check, read again: what it did not see is checked now.
       Placement placement;
       if (auto failure = Resolve(entry, placement)) return failure;
+      if (!write) continue;
       if (entry.kind == ZipEntryKind::Folder) {
         if (auto failure = Made(placement.node)) return failure;
         continue;

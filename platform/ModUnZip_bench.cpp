@@ -6,9 +6,13 @@
 //
 // Cases: into an empty folder, and over an installation that already holds every file (each tool
 // over its own earlier result); large files, 10,000 and 50,000 files of 4 KiB, and 10,000 files
-// into a folder 64 levels deep (the cost must not depend on where the installation is).
+// into a folder 64 levels deep (the cost must not depend on where the installation is). The
+// 10,000 files once more on tmpfs (/dev/shm), where a rename over a file starts no write-back:
+// set against the same case on the disk, that is the price of replacing every file atomically.
 // DescomprimirVolcado is the extraction followed by the one flush of the file system that the
 // update run makes before it records the version: its ratio to Descomprimir is that flush's cost.
+#include <stdlib.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,6 +39,7 @@ struct Package {
   size_t file_size;
   int repetitions;
   int depth;  // folders above the installation
+  bool tmpfs = false;
   fs::path zip;
 };
 
@@ -56,18 +61,40 @@ std::vector<std::string> Command(Caso caso, const fs::path& zip, const fs::path&
 
 // Each case's installation lives for the whole run, so that "over existing files" replaces what
 // the same tool extracted before.
-fs::path Installation(const std::string& key, int depth) {
+// A folder on tmpfs, removed with what it holds at the end of the run.
+struct ShmFolder {
+  fs::path path;
+  ShmFolder() {
+    char name[] = "/dev/shm/valdoria-bench-XXXXXX";
+    if (::mkdtemp(name) == nullptr) throw std::runtime_error("no /dev/shm");
+    path = name;
+  }
+  ~ShmFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+fs::path Installation(const std::string& key, int depth, bool tmpfs) {
   static std::map<std::string, std::unique_ptr<TempFolder>> folders;
-  auto& scratch = folders[key];
-  if (!scratch) scratch = std::make_unique<TempFolder>();
-  fs::path folder = scratch->path();
+  static std::map<std::string, std::unique_ptr<ShmFolder>> shm_folders;
+  fs::path folder;
+  if (tmpfs) {
+    auto& scratch = shm_folders[key];
+    if (!scratch) scratch = std::make_unique<ShmFolder>();
+    folder = scratch->path;
+  } else {
+    auto& scratch = folders[key];
+    if (!scratch) scratch = std::make_unique<TempFolder>();
+    folder = scratch->path();
+  }
   for (int i = 0; i < depth; ++i) folder /= "nivel" + std::to_string(i);
   fs::create_directories(folder / "Valdoria");
   return folder / "Valdoria";
 }
 
 void Run(benchmark::State& state, const std::string& key, const Package& p, Caso caso, bool over_existing) {
-  const fs::path folder = Installation(key, p.depth);
+  const fs::path folder = Installation(key, p.depth, p.tmpfs);
   if (over_existing && fs::is_empty(folder)) bench::RunProcess(Command(caso, p.zip, folder));
   for (auto _ : state) {
     if (!over_existing) {
@@ -93,9 +120,13 @@ int main(int argc, char** argv) {
   list.push_back(std::make_unique<Package>("10000x4KiB", 10000, 4u << 10, 7));
   list.push_back(std::make_unique<Package>("50000x4KiB", 50000, 4u << 10, 3));
   list.push_back(std::make_unique<Package>("10000x4KiB_64_niveles", 10000, 4u << 10, 7, 64));
+  if (fs::is_directory("/dev/shm")) {
+    list.push_back(std::make_unique<Package>("10000x4KiB_tmpfs", 10000, 4u << 10, 7));
+    list.back()->tmpfs = true;
+  }
   for (auto& p : list) {
-    const fs::path same = p->depth > 0 ? packages.path() / "10000x4KiB.zip" : fs::path();
-    if (p->depth > 0 && fs::exists(same)) {
+    const fs::path same = packages.path() / "10000x4KiB.zip";
+    if ((p->depth > 0 || p->tmpfs) && fs::exists(same)) {
       p->zip = same;
     } else {
       MakePackage(packages.path(), *p);

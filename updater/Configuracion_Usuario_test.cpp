@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/TempFolder.h"
+#include "platform/TestFileSizeLimit.h"
 #include "platform/TestFifo.h"
 #include "updater/ErrorActualizacion.h"
 #include "updater/General.h"
@@ -110,21 +111,14 @@ TEST_F(ConfigsIni, AFailedWriteLeavesTheOldFile) {
   // A file size limit makes the new file's write fail, for root too.
   const std::string before = "[INIT]\nversion=3\n;" + std::string(20000, 'x') + "\n";
   Write(ini(), before);
-  struct rlimit old_limit {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 4096;
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   estado.VersionNueva = 8;
   std::string why;
   try {
+    const platform::FileSizeLimit limit(4096);
     GuardarVersion(dir.path(), estado);
   } catch (const ErrorActualizacion& e) {
     why = e.what();
   }
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(Read(ini()), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
   // An unrecorded version is a failure that says why, never a silent success.

@@ -1,10 +1,8 @@
 #include "updater/UpdateRun.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 
 #include <chrono>
 #include <thread>
@@ -12,6 +10,7 @@
 #include "platform/FaultyFileAccess.h"
 #include "platform/FolderLock.h"
 #include "platform/TempFolder.h"
+#include "platform/TestFileSizeLimit.h"
 #include "platform/TestHttpServer.h"
 #include "platform/TestZip.h"
 #include "updater/archive/ArchivoDePrueba.h"
@@ -290,15 +289,11 @@ TEST_F(UpdateRunTest, AVersionThatCannotBeRecordedStopsTheRun) {
   // A file size limit below the settings file's size makes its rewrite fail, for root too.
   const std::string configs = std::string(kConfigs) + ";" + std::string(20000, 'x') + "\r\n";
   Escribir(dir.path() / "Configs.ini", configs);
-  struct rlimit old_limit {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 8192;
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int status = Run({platform::kMsgBoxYes});
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  int status = 0;
+  {
+    const platform::FileSizeLimit limit(8192);
+    status = Run({platform::kMsgBoxYes});
+  }
   EXPECT_EQ(status, 1);
   ASSERT_EQ(box->shown().size(), 1u);
   EXPECT_EQ(box->shown()[0].style, 16);

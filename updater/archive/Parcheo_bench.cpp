@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
   };
-  registrar("parche_16MiB/64KiB", BM_Parche, k16MiB, 10, 9);
-  registrar("parche_1GiB/64KiB", BM_Parche, k1GiB, 10, 9);
+  registrar("parche_16MiB/64KiB", BM_Parche, k16MiB, 20, 25);
+  registrar("parche_1GiB/64KiB", BM_Parche, k1GiB, 20, 25);
   registrar("reescritura_1GiB/64KiB", BM_Reescritura, k1GiB, 1, 3);
   return platform::bench::RunInterleaved(argc, argv, [](const platform::bench::RatioReporter& r) {
     r.PrintRatios("parche_1GiB", "parche_16MiB");    // goal: at most 1.2
