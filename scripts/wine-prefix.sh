@@ -9,11 +9,16 @@ wine_prefix_start() {
   export WINEPREFIX=$WINE_STAGE_PREFIX WINEDEBUG=-all
   # No Mono or Gecko installers: the tests need neither, and there is no network to fetch them.
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  # A server that stays until wine_prefix_stop, started with no output of ours: otherwise an idle
-  # prefix's server exits, and the next test starts it and Wine's services anew holding that
-  # test's output open, so that whoever reads the output (ctest | tee) never sees its end.
-  wineserver -p </dev/null >/dev/null 2>&1
+  # The prefix is ready only once its first server has ended: wineboot returns while the setup of
+  # the prefix still runs, and tests started then see keys vanish as it finishes.
   wineboot -i </dev/null >/dev/null 2>&1
+  wineserver -w
+  # Then a server that stays until wine_prefix_stop, and Wine's services started by a program of
+  # ours with no output: otherwise an idle prefix's server exits, and the next test starts it and
+  # the services anew holding that test's output open, so that whoever reads it (ctest | tee)
+  # never sees its end.
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
 wine_prefix_stop() {

@@ -26,6 +26,8 @@ void ProgresoDescargas::Empieza(int i) {
 }
 
 void ProgresoDescargas::Recibidos(uint64_t bytes) {
+  // The package started over from its first byte: the bytes counted before it measure no speed.
+  if (bytes < actual_) muestras_.clear();
   actual_ = bytes;
   const steady_clock::time_point now = clock_();
   if (now - mostrado_ >= kIntervalo) Mostrar(now);

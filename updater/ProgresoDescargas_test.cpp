@@ -71,6 +71,23 @@ TEST(ProgresoDescargas, WithoutEveryLengthTheShareOfPackagesDone) {
   }
 }
 
+TEST(ProgresoDescargas, APackageThatStartsOverShowsTheSpeedOfTheNewBytes) {
+  Recording d;
+  FakeClock clock;
+  ProgresoDescargas p(d, 4 * 1024 * 1024, 1, clock.Get());
+  p.Empieza(1);
+  clock.now += 1s;
+  p.Recibidos(2 * 1024 * 1024);
+  clock.now += 1s;
+  p.Recibidos(3 * 1024 * 1024);
+  clock.now += 500ms;
+  p.Recibidos(1024);  // the server sent the file again from its start
+  clock.now += 1s;
+  p.Recibidos(1024 + 512 * 1024);
+  const std::vector<Shown> expected = {{0, 0}, {50, 2048}, {75, 1024}, {0, 0}, {12, 512}};
+  EXPECT_EQ(d.shown, expected);
+}
+
 TEST(ProgresoDescargas, MoreBytesThanAnnouncedStopAt100) {
   Recording d;
   FakeClock clock;

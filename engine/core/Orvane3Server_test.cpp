@@ -18,31 +18,51 @@ namespace {
 
 using testing::Library;
 
-// The names defined in the library's dynamic symbol table.
-std::set<std::string> DynamicSymbols(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+struct Elf32 {
+  using Ehdr = Elf32_Ehdr;
+  using Shdr = Elf32_Shdr;
+  using Sym = Elf32_Sym;
+  static unsigned Bind(unsigned char info) { return ELF32_ST_BIND(info); }
+};
+struct Elf64 {
+  using Ehdr = Elf64_Ehdr;
+  using Shdr = Elf64_Shdr;
+  using Sym = Elf64_Sym;
+  static unsigned Bind(unsigned char info) { return ELF64_ST_BIND(info); }
+};
+
+// The names defined in the dynamic symbol table of an ELF file of class E.
+template <class E>
+std::set<std::string> DynamicSymbolsOf(const std::string& file) {
   std::set<std::string> names;
-  if (file.size() < sizeof(Elf64_Ehdr)) return names;
-  Elf64_Ehdr eh;
+  if (file.size() < sizeof(typename E::Ehdr)) return names;
+  typename E::Ehdr eh;
   std::memcpy(&eh, file.data(), sizeof eh);
   auto section = [&](size_t i) {
-    Elf64_Shdr sh;
+    typename E::Shdr sh;
     std::memcpy(&sh, file.data() + eh.e_shoff + i * eh.e_shentsize, sizeof sh);
     return sh;
   };
   for (size_t i = 0; i < eh.e_shnum; ++i) {
-    Elf64_Shdr sh = section(i);
+    typename E::Shdr sh = section(i);
     if (sh.sh_type != SHT_DYNSYM) continue;
-    Elf64_Shdr strtab = section(sh.sh_link);
-    for (size_t k = 0; k < sh.sh_size / sizeof(Elf64_Sym); ++k) {
-      Elf64_Sym sym;
+    typename E::Shdr strtab = section(sh.sh_link);
+    for (size_t k = 0; k < sh.sh_size / sizeof(typename E::Sym); ++k) {
+      typename E::Sym sym;
       std::memcpy(&sym, file.data() + sh.sh_offset + k * sizeof sym, sizeof sym);
-      if (sym.st_shndx == SHN_UNDEF || ELF64_ST_BIND(sym.st_info) == STB_LOCAL) continue;
+      if (sym.st_shndx == SHN_UNDEF || E::Bind(sym.st_info) == STB_LOCAL) continue;
       names.insert(file.data() + strtab.sh_offset + sym.st_name);
     }
   }
   return names;
+}
+
+// The names defined in the library's dynamic symbol table, for a 32- or 64-bit build.
+std::set<std::string> DynamicSymbols(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (file.size() <= EI_CLASS) return {};
+  return file[EI_CLASS] == ELFCLASS32 ? DynamicSymbolsOf<Elf32>(file) : DynamicSymbolsOf<Elf64>(file);
 }
 
 const std::set<std::string> kServerExports = {"DllGetClassObject", "DllCanUnloadNow",

@@ -4,7 +4,7 @@
 // when the processor has AVX2.
 #include "engine/lights/AreaLuz.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 
 #include <immintrin.h>
 

@@ -1,4 +1,4 @@
-// SIMD forms of the terrain passes for x86-64: SSE2 (always there), AVX2 and AVX-512BW (chosen
+// SIMD forms of the terrain passes for x86 (64- and 32-bit): SSE2 (always there), AVX2 and AVX-512BW (chosen
 // at run time).
 // Each gives the same bits as the scalar form; the tails that do not fill a vector run the scalar
 // form itself. No -march flag is needed: wider code is confined to functions marked for it.
@@ -8,7 +8,7 @@
 
 #include "engine/terrain/TerrenoKernels.h"
 
-#if defined(__x86_64__) && defined(__SSE2__)
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
 #include <immintrin.h>
 #define ORVANE3_TERRENO_X86 1
 #endif

@@ -13,9 +13,16 @@ failures=0
 fail() { printf 'FALLO: %s\n' "$*"; failures=$((failures + 1)); }
 
 # value KEY NAME EXPECTED: the value (NAME empty for the default) is EXPECTED.
+# A loaded machine sometimes loses a `wine reg` run's output: a query that gives none is asked again.
+query() {
+  for attempt in 1 2 3; do
+    if [ -z "$2" ]; then out=$("$wine" reg query "$1" /ve 2>/dev/null); else out=$("$wine" reg query "$1" /v "$2" 2>/dev/null); fi
+    [ -n "$out" ] && break
+  done
+  printf '%s\n' "$out"
+}
 value() {
-  if [ -z "$2" ]; then out=$("$wine" reg query "$1" /ve 2>/dev/null); else out=$("$wine" reg query "$1" /v "$2" 2>/dev/null); fi
-  got=$(printf '%s\n' "$out" | tr -d '\r' | sed -n 's/^ *[^ ].*REG_SZ *//p' | head -n 1)
+  got=$(query "$1" "$2" | tr -d '\r' | sed -n 's/^ *[^ ].*REG_SZ *//p' | head -n 1)
   [ "$got" = "$3" ] || fail "$1 [$2] = '$got', expected '$3'"
 }
 absent() { "$wine" reg query "$1" >/dev/null 2>&1 && fail "$1 is still there"; }

@@ -119,7 +119,8 @@ std::filesystem::path ArchivoDeUrl(const std::filesystem::path& carpeta, const s
   std::string segmento;
   for (size_t i = 0; i <= ruta.size(); ++i) {
     if (i == ruta.size() || ruta[i] == '/') {
-      if (segmento == "." || segmento == ".." || segmento.find_first_of(std::string("\\\0", 2)) != std::string::npos) {
+      // Checked after decoding: an escaped "/" or "\" would otherwise hide a ".." inside one segment.
+      if (segmento == "." || segmento == ".." || segmento.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
         throw Error("la ruta de " + URL + " sale de la carpeta");
       }
       if (!segmento.empty()) {
