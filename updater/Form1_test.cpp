@@ -18,137 +18,14 @@
 #include "platform/TempFolder.h"
 #include "platform/TestHttpServer.h"
 #include "updater/UpdaterProcess.h"
+#include "updater/XvfbTools.h"
 #include "updater/archive/ArchivoDePrueba.h"
-
-extern char** environ;
 
 namespace updater {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Output of a shell command (tools of the X server: xwininfo, import, xdotool).
-std::string Command(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    ::pclose(p);
-  }
-  return out;
-}
-
-pid_t Spawn(std::vector<std::string> args, const std::vector<std::string>& env, int out_fd = -1) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> vars = env;
-  for (auto& v : vars) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.empty() ? environ : envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
-// An X server of its own on a free display number, stopped by the destructor.
-class Xvfb {
- public:
-  Xvfb() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"},
-                 {}, -1);
-    ::close(fds[1]);
-    char buffer[32] = {};
-    ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
-    ::close(fds[0]);
-    if (n > 0) display_ = ":" + std::string(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n' ? 1 : 0)));
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-// A started process, killed when the test ends early.
-struct Proceso {
-  pid_t pid = -1;
-  ~Proceso() {
-    if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
-// The id of the top-level window titled `title`, or "" when there is none yet.
-std::string WindowId(const std::string& display, const std::string& title) {
-  std::string tree = Command("DISPLAY=" + display + " xwininfo -root -tree");
-  size_t at = tree.find("\"" + title + "\"");
-  if (at == std::string::npos) return "";
-  size_t start = tree.rfind("0x", at);
-  return tree.substr(start, tree.find(' ', start) - start);
-}
-
-// Waits until a window titled `title` is on screen and returns its id ("" after 10 s). The window
-// system may replace the first window it made while a window is set up, so only a window that is
-// viewable when asked counts.
-std::string WaitForWindow(const std::string& display, const std::string& title) {
-  for (int i = 0; i < 1000; ++i) {
-    std::string id = WindowId(display, title);
-    if (!id.empty() &&
-        Command("DISPLAY=" + display + " xwininfo -id " + id + " 2>/dev/null").find("IsViewable") != std::string::npos) {
-      return id;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return "";
-}
-
-struct Rgb {
-  int r, g, b;
-};
-Rgb PixelAt(const caption::StdPicture& p, int x, int y) {
-  uint32_t v = p.Pixels[static_cast<size_t>(y) * static_cast<size_t>(p.Width) + static_cast<size_t>(x)];
-  return {static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF)};
-}
-
-// Pure white pixels in the rectangle at (x, y) of w x h: letters drawn in the default fill colour.
-int WhitePixels(const caption::StdPicture& p, int x, int y, int w, int h) {
-  int white = 0;
-  for (int yy = y; yy < y + h; ++yy) {
-    for (int xx = x; xx < x + w; ++xx) {
-      Rgb c = PixelAt(p, xx, yy);
-      white += c.r == 255 && c.g == 255 && c.b == 255;
-    }
-  }
-  return white;
-}
-
-struct Geometry {
-  int x = -1, y = -1, width = 0, height = 0;
-};
-// Where the window `id` lies on the screen.
-Geometry GeometryOf(const std::string& display, const std::string& id) {
-  const std::string info = Command("DISPLAY=" + display + " xwininfo -id " + id);
-  auto value = [&info](const std::string& key) {
-    size_t at = info.find(key);
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + key.size());
-  };
-  return {value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"), value("Height:")};
-}
+using namespace prueba;
 
 // Checks the box `id` in a screenshot of the whole screen: inside the screen, centred on the
 // window, and showing exactly what the box draws for `text` (the whole text, the icon, the buttons).
@@ -188,19 +65,6 @@ void ExpectBox(const std::string& display, const std::string& window, const std:
     for (int x = 13; x < 45; ++x) icon += shot->Pixels[static_cast<size_t>((b.y + y) * shot->Width + b.x + x)] == own;
   }
   EXPECT_GT(icon, 40) << "no icon";
-}
-
-// Waits for the program to end; returns its exit status, or -1 after 10 s.
-int WaitForExit(Proceso& p) {
-  int status = -1;
-  for (int i = 0; i < 1000; ++i) {
-    if (::waitpid(p.pid, &status, WNOHANG) == p.pid) {
-      p.pid = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return -1;
 }
 
 TEST(Form1, TheRealWindowShowsTheRunAndAsksWithABox) {
@@ -259,26 +123,9 @@ TEST(Form1, TheRealWindowShowsTheRunAndAsksWithABox) {
   const std::string info = Command("DISPLAY=" + x.display() + " xwininfo -id " + window);
   EXPECT_NE(info.find("Width: 408"), std::string::npos) << info;
   EXPECT_NE(info.find("Height: 249"), std::string::npos) << info;
-  // The first frame follows the mapping at once; on a busy machine the screenshot is taken again
-  // until it shows estado's text.
   const auto fetching = artefacts / "updater-fetching.png";
-  caption::PicturePtr shot;
-  for (int i = 0; i < 50 && (!shot || WhitePixels(*shot, 32, 144, 249, 49) == 0); ++i) {
-    std::this_thread::sleep_for(100ms);
-    Command("DISPLAY=" + x.display() + " import -window " + window + " " + fetching.string());
-    shot = platform::LoadPicture(fetching);
-    ASSERT_EQ(shot->Width, 408);
-    ASSERT_EQ(shot->Height, 249);
-  }
-
-  // barra (48, 207) 209 x 17: the gradient runs from the dull red at the top to orange at the bottom,
-  // away from porcentaje's "100%" in its middle.
-  Rgb top = PixelAt(*shot, 60, 208), bottom = PixelAt(*shot, 60, 222);
-  EXPECT_LT(std::abs(top.r - 128) + std::abs(top.g - 64) + std::abs(top.b - 64), 40) << top.r << "," << top.g << "," << top.b;
-  EXPECT_LT(std::abs(bottom.r - 255) + std::abs(bottom.g - 128) + std::abs(bottom.b - 0), 40)
-      << bottom.r << "," << bottom.g << "," << bottom.b;
-  // estado (32, 144) 249 x 49 holds its text in white letters.
-  EXPECT_GT(WhitePixels(*shot, 32, 144, 249, 49), 100);
+  const caption::PicturePtr shot = ShotOfTheFetchingWindow(x.display(), window, fetching);
+  ExpectTheFetchingFrame(*shot);
 
   release = true;
   // Mid-download: porcentaje "50%", barra drawn to half its width (the artwork shows past it),

@@ -3,9 +3,11 @@
 // by a real nginx on 127.0.0.1, answers on standard input. Run by the Windows stage of the tests,
 // in that stage's Wine prefix (WINEPREFIX), after the Windows build, with VALDORIA_WINDOWS_E2E=1;
 // elsewhere (a developer's ctest of the Linux build) they skip when the build or the prefix is
-// missing.
+// missing. One more runs its real window on an X server of its own (Xvfb).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <string>
@@ -13,9 +15,11 @@
 #include <thread>
 
 #include "platform/TempFolder.h"
+#include "platform/TestHttpServer.h"
 #include "platform/TestNginx.h"
 #include "platform/TestZip.h"
 #include "updater/UpdaterProcess.h"
+#include "updater/XvfbTools.h"
 #include "updater/archive/ArchivoDePrueba.h"
 
 namespace updater {
@@ -51,11 +55,15 @@ class UpdaterWindows : public ::testing::Test {
   void Publicar(const std::string& path, const std::string& bytes) { Escribir(www.path() / path, bytes); }
   std::string Url(const std::string& path) const { return "http://" + nginx.Host() + "/" + path; }
 
+  std::vector<std::string> WineEnvironment() const {
+    return {"PATH=/usr/bin:/bin", "HOME=" + home.path().string(), "WINEPREFIX=" + prefix_, "WINEDEBUG=-all",
+            "WINEDLLOVERRIDES=mscoree,mshtml="};
+  }
+
   prueba::Salida Run(const std::string& input) {
-    return prueba::Ejecutar("/usr/bin/wine", input,
-                            {"PATH=/usr/bin:/bin", "HOME=" + home.path().string(), "WINEPREFIX=" + prefix_,
-                             "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", "UPDATER_TERMINAL=1"},
-                            {(prog.path() / "Updater.exe").string()});
+    std::vector<std::string> env = WineEnvironment();
+    env.push_back("UPDATER_TERMINAL=1");
+    return prueba::Ejecutar("/usr/bin/wine", input, env, {(prog.path() / "Updater.exe").string()});
   }
 
   // Every name in the program folder, folders marked with a final "/".
@@ -136,6 +144,92 @@ TEST_F(UpdaterWindows, AHostilePackageChangesNothingAndAFailedDownloadStopsTheRu
                 "próximo inicio.\n");
   EXPECT_EQ(Leer(prog.path() / "Configs.ini"), kConfigs);
   EXPECT_EQ(Names(), before);
+}
+
+// The real window under Wine on an X server with no window manager: the client area, barra and
+// estado by pixels while the list is held back, then the question box answered with Return (its
+// default button, Yes), which starts the game. The screenshots stay in the build's artefacts.
+TEST_F(UpdaterWindows, TheRealWindowShowsTheRunAndTheQuestionIsAnsweredByKey) {
+  using namespace std::chrono_literals;
+  prueba::Xvfb x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const std::filesystem::path artefacts = std::filesystem::path(VALDORIA_BINARY_DIR) / "artefacts";
+  std::filesystem::create_directories(artefacts);
+
+  // The list is held back until the window has been looked at.
+  std::atomic<bool> release{false};
+  struct Release {
+    std::atomic<bool>& flag;
+    ~Release() { flag = true; }
+  } release_on_exit{release};
+  platform::TestHttpServer http;
+  http.server.Get("/updater.txt", [&](const httplib::Request&, httplib::Response& r) {
+    for (int i = 0; i < 3000 && !release; ++i) std::this_thread::sleep_for(10ms);
+    r.set_content("4#" + http.Url("/p/4.map"), "text/plain");
+  });
+  http.server.Get("/p/4.map", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content("MAPA", "application/octet-stream");
+  });
+  http.Start();
+  Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=127.0.0.1:" + std::to_string(http.port()) + "\r\n");
+
+  std::vector<std::string> env = WineEnvironment();
+  env.push_back("DISPLAY=" + x.display());
+  // The prefix's own desktop was made with no display, and its windows can go nowhere: the program
+  // runs on a desktop of its own, made on this display (Wine then draws the frame itself).
+  prueba::Proceso desktop{prueba::Spawn(
+      {"/usr/bin/wine", "explorer", "/desktop=Valdoria", (prog.path() / "Updater.exe").string()}, env)};
+  ASSERT_GT(desktop.pid, 0);
+
+  const std::string window = prueba::WaitForWindow(x.display(), "Brisvel", 2000);
+  ASSERT_FALSE(window.empty()) << "no window";
+  // The client area lies inside Wine's frame: borders of one width at the sides and the bottom,
+  // the caption above.
+  const prueba::Geometry w = prueba::GeometryOf(x.display(), window);
+  const int border = (w.width - 408) / 2, caption = w.height - 249 - border;
+  EXPECT_EQ(w.width, 408 + 2 * border);
+  EXPECT_GT(border, 0);
+  EXPECT_GT(caption, border);
+  const prueba::Geometry client{w.x + border, w.y + caption, 408, 249};
+  const caption::PicturePtr shot = prueba::ShotOfTheFetchingWindow(
+      x.display(), "root -crop 408x249+" + std::to_string(client.x) + "+" + std::to_string(client.y) + " +repage",
+      artefacts / "updater-windows-fetching.png");
+  prueba::ExpectTheFetchingFrame(*shot);
+
+  release = true;
+  const std::string box = prueba::WaitForWindow(x.display(), "Valdoria - Brisvel", 2000);
+  ASSERT_FALSE(box.empty()) << "no question";
+  // The screen at the question, cut to the window and the box, for the README.
+  const prueba::Geometry b = prueba::GeometryOf(x.display(), box);
+  const int left = std::min(client.x, b.x), top = std::min(client.y, b.y);
+  const int right = std::max(client.x + client.width, b.x + b.width);
+  const int bottom = std::max(client.y + client.height, b.y + b.height);
+  const std::filesystem::path question = artefacts / "updater-windows-question.png";
+  // The box may need a moment for its first frame: its text is drawn in black.
+  for (int i = 0; i < 50; ++i) {
+    std::this_thread::sleep_for(100ms);
+    prueba::Command("DISPLAY=" + x.display() + " import -window root -crop " + std::to_string(right - left) + "x" +
+                    std::to_string(bottom - top) + "+" + std::to_string(left) + "+" + std::to_string(top) + " +repage " +
+                    question.string());
+    const caption::PicturePtr at = platform::LoadPicture(question);
+    int black = 0;
+    for (int y = b.y - top; y < b.y - top + b.height; ++y) {
+      for (int xx = b.x - left; xx < b.x - left + b.width; ++xx) black += (at->Pixels[static_cast<size_t>(y * at->Width + xx)] & 0xFFFFFF) == 0;
+    }
+    if (black > 100) break;
+  }
+  prueba::Command("DISPLAY=" + x.display() + " xdotool windowfocus --sync " + box + " key Return");
+
+  // The desktop ends with its last window: the updater's and the game's.
+  EXPECT_EQ(prueba::WaitForExit(desktop), 0) << "the updater did not end after the answer";
+  for (int i = 0; i < 1000 && !std::filesystem::exists(prog.path() / "iniciado.txt"); ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(Leer(prog.path() / "iniciado.txt"), "0\n") << "Yes did not start the game";
+  EXPECT_EQ(Leer(prog.path() / "Configs.ini"),
+            "[INIT]\r\nversion= 4\r\nResolucion=800x600\r\n\r\n[SONIDO]\r\nMusica=1\r\n");
+  EXPECT_EQ(Leer(prog.path() / "Mapas/Mapas.VDR"),
+            BytesCabecera(4, 11) + "MAPA" + BytesIndice({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {7, 4}}));
 }
 
 }  // namespace
