@@ -30,7 +30,7 @@ wine_prefix_pids() {
   local p
   for p in /proc/[0-9]*; do
     case "$(readlink "$p/exe" 2>/dev/null)" in */wine/*|*/wine|*/wine-preloader|*/wineserver*) ;; *) continue ;; esac
-    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINE_STAGE_PREFIX" && echo "${p#/proc/}"
+    tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qx "WINEPREFIX=$WINE_STAGE_PREFIX" && echo "${p#/proc/}"
   done
 }
 
