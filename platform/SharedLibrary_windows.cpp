@@ -28,17 +28,6 @@ std::filesystem::path PathOfLoadedCode(const void* address) {
   }
 }
 
-SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)) {}
-
-SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, nullptr);
-  }
-  return *this;
-}
-
 bool SharedLibrary::Open(const std::filesystem::path& path, std::string* error) {
   HMODULE handle = ::LoadLibraryW(path.c_str());
   if (handle == nullptr) {
