@@ -8,9 +8,15 @@
 // Cases: a release of 50 packages (46 resources of 64 KiB to 4 MiB into the three archives and 4
 // zips of 100 files); one zip of 10,000 files of 4 KiB over an installation that holds them; and
 // a run with nothing to update against `curl -s` of the same list (the price of starting up).
+//
+// With the Windows build (UPDATER_WINDOWS_PROGRAMA, the path of its Updater.exe) and a Wine prefix
+// (WINEPREFIX), the same cases run Updater.exe under Wine too, each in an installation of its own:
+// the ratio Updater.exe / Updater is what the Windows forms (WinHTTP, the wide file API, zips on
+// zlib's inflate) plus Wine cost against the Linux forms on the same files.
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -82,6 +88,13 @@ std::string Archive() {
   return prueba::BytesCabecera(kResourcesInArchive, 7 + static_cast<int32_t>(data.size())) + data + index;
 }
 
+// Updater.exe of the Windows build, or null when there is none to run (no build, no Wine prefix).
+const char* WindowsProgram() {
+  const char* exe = std::getenv("UPDATER_WINDOWS_PROGRAMA");
+  if (exe == nullptr || *exe == '\0' || std::getenv("WINEPREFIX") == nullptr) return nullptr;
+  return exe;
+}
+
 // One release on its own server, and the installations it updates (one per tool, so that each
 // replaces what it wrote itself).
 struct Release {
@@ -110,6 +123,7 @@ struct Installation {
       : archive(archive_bytes), version(installed) {
     const fs::path p = folder.path();
     fs::copy_file(UPDATER_PROGRAMA, p / "Updater");
+    if (const char* exe = WindowsProgram()) fs::copy_file(exe, p / "Updater.exe");
     prueba::Escribir(p / "Updater.ini", "[Updater]\r\nHost=" + release.nginx->Host() + "\r\n");
     prueba::Escribir(p / "Valdoria.exe", "#!/bin/sh\n");
     ::chmod((p / "Valdoria.exe").c_str(), 0755);
@@ -165,7 +179,7 @@ World& TheWorld() {
   return world;
 }
 
-enum class Tool { Updater, Script, CurlList };
+enum class Tool { Updater, UpdaterExe, Script, CurlList };
 
 void Run(benchmark::State& state, const std::string& key, Tool tool, Release World::*release, int installed) {
   World& w = TheWorld();
@@ -176,6 +190,7 @@ void Run(benchmark::State& state, const std::string& key, Tool tool, Release Wor
   std::vector<std::string> argv;
   switch (tool) {
     case Tool::Updater: argv = {(p / "Updater").string()}; break;
+    case Tool::UpdaterExe: argv = {"wine", (p / "Updater.exe").string()}; break;
     case Tool::Script: argv = {w.script.string(), p.string(), VDR_PROGRAMA}; break;
     case Tool::CurlList: argv = {"curl", "-s", "-o", "/dev/null", "http://" + r.nginx->Host() + "/updater.txt"}; break;
   }
@@ -212,7 +227,7 @@ int main(int argc, char** argv) {
     Release World::*release;
     int installed;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"Updater/50_paquetes", Tool::Updater, &World::packages50, kInstalled},
       {"herramientas/50_paquetes", Tool::Script, &World::packages50, kInstalled},
       {"Updater/zip_10000_archivos_sobre_existentes", Tool::Updater, &World::zip10000, kInstalled},
@@ -220,6 +235,11 @@ int main(int argc, char** argv) {
       {"Updater/sin_actualizaciones", Tool::Updater, &World::packages50, 60},
       {"curl_s/sin_actualizaciones", Tool::CurlList, &World::packages50, 60},
   };
+  if (WindowsProgram() != nullptr) {
+    cases.push_back({"Updater.exe/50_paquetes", Tool::UpdaterExe, &World::packages50, kInstalled});
+    cases.push_back({"Updater.exe/zip_10000_archivos_sobre_existentes", Tool::UpdaterExe, &World::zip10000, kInstalled});
+    cases.push_back({"Updater.exe/sin_actualizaciones", Tool::UpdaterExe, &World::packages50, 60});
+  }
   for (const Case& c : cases) {
     benchmark::RegisterBenchmark(c.name.c_str(), [c](benchmark::State& s) { Run(s, c.name, c.tool, c.release, c.installed); })
         ->Iterations(1)
@@ -230,5 +250,6 @@ int main(int argc, char** argv) {
   return platform::bench::RunInterleaved(argc, argv, [](const platform::bench::RatioReporter& r) {
     r.PrintRatios("Updater", "herramientas");
     r.PrintRatios("Updater", "curl_s");
+    r.PrintRatios("Updater.exe", "Updater");
   });
 }
