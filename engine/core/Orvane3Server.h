@@ -1,6 +1,6 @@
 // The library's four server entry points, exported with C linkage, standard-call on 32-bit x86.
-// Declared as the platform's own headers declare them, without noexcept (a different exception
-// specification would not match those declarations); their bodies let no exception out.
+// Declared as the platform's own headers declare them, without noexcept (a noexcept declaration
+// would not match theirs); their bodies let no exception out.
 #pragma once
 
 #include "platform/CallingConvention.h"
