@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/TemporaryName.h"
 #include "platform/WindowsHandle.h"
 #include "platform/WindowsText.h"
 
@@ -116,8 +117,9 @@ class WindowsFileAccess final : public FileAccess {
     // A file still open elsewhere keeps its name until the last handle closes: moved to a hidden
     // name first, the name is free at once, as after unlink on POSIX.
     const std::filesystem::path hidden =
-        path.parent_path() / (L".borrado-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(++removed_) + L".tmp");
+        path.parent_path() / Widen(TemporaryName(TemporaryKind::kRemoval, {},
+                                                 std::to_string(::GetCurrentProcessId()) + "-" +
+                                                     std::to_string(++removed_)));
     if (::MoveFileExW(path.c_str(), hidden.c_str(), 0) && ::DeleteFileW(hidden.c_str())) return;
     if (::GetFileAttributesW(hidden.c_str()) != INVALID_FILE_ATTRIBUTES) {
       // Moved but not deleted: put it back under its name, so that the failure leaves it as it was.

@@ -185,7 +185,8 @@ class Reanudar : public ::testing::Test {
     if (from >= content.size() && from > 0) {
       head = "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\n";
     } else if (from > 0) {
-      head = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) + "-" +
+      const size_t said = from + range_shift;  // the start the answer claims
+      head = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(said) + "-" +
              std::to_string(content.size() - 1) + "/" + std::to_string(content.size()) + "\r\n";
     } else {
       head = "HTTP/1.1 200 OK\r\n";
@@ -226,6 +227,7 @@ class Reanudar : public ::testing::Test {
   std::string content = std::string(200000, 'x');
   std::string etag = "\"v1\"";
   bool ranges = true;
+  size_t range_shift = 0;  // a 206 claims to start this many bytes after the asked-for one
   std::vector<size_t> cuts;  // where the next answers drop the connection
   std::vector<std::string> asked;  // "Range|If-Range" of every request
   std::string seen;  // the file as the download's observer saw it
@@ -260,12 +262,13 @@ TEST_F(Reanudar, ThePartialFileOutlivesTheRunAndIsResumedByTheNext) {
 }
 
 TEST_F(Reanudar, AChangedFileOrAServerWithoutRangesStartsFromZero) {
-  for (const char* change : {"new etag", "no ranges", "no validator", "shrunk"}) {
+  for (const char* change : {"new etag", "no ranges", "no validator", "shrunk", "wrong range start"}) {
     SCOPED_TRACE(change);
     std::filesystem::remove_all(dir.path());
     std::filesystem::create_directory(dir.path());
     etag = "\"v1\"";
     ranges = true;
+    range_shift = 0;
     cuts = {60000};
     ASSERT_FALSE(Download(nullptr, 1));
     const std::string before = content;
@@ -276,15 +279,17 @@ TEST_F(Reanudar, AChangedFileOrAServerWithoutRangesStartsFromZero) {
       ranges = false;
     } else if (std::string(change) == "no validator") {
       etag.clear();
-    } else {
+    } else if (std::string(change) == "shrunk") {
       content.resize(50000);  // the same validator, a range past the end: 416, then the whole
+    } else {
+      range_shift = 1000;  // a 206 of other bytes than those asked for: refused, then the whole
     }
     asked.clear();
     ASSERT_TRUE(Download());
     EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);  // whole, never old bytes and new ones mixed
     EXPECT_TRUE(seen == content);
     std::vector<std::string> expected{"bytes=60000-|\"v1\""};
-    if (std::string(change) == "shrunk") expected.push_back("|");
+    if (std::string(change) == "shrunk" || std::string(change) == "wrong range start") expected.push_back("|");
     EXPECT_EQ(asked, expected);
     content = before;
   }

@@ -21,6 +21,11 @@ struct Closer {
 
 }  // namespace
 
+bool IsLink(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::string DescribeNotRegular(unsigned st_mode) {
   switch (st_mode & S_IFMT) {
     case S_IFDIR: return "es una carpeta, no un archivo normal";
