@@ -96,7 +96,8 @@ std::optional<Record> DecodeRecord(std::string_view text) {
 
 std::optional<Record> ReadRecord(const fs::path& record) {
   std::string text;
-  if (ReadRegularFile(record, text) != ReadResult::kRead) return std::nullopt;
+  // A link is no record of ours, wherever it leads.
+  if (IsLink(record) || ReadRegularFile(record, text) != ReadResult::kRead) return std::nullopt;
   return DecodeRecord(text);
 }
 
@@ -123,7 +124,15 @@ class Partial {
       Forget();
       kept.reset();
     }
-    file_ = RealFileAccess().Open(data_, OpenMode::kReadWriteCreate);
+    try {
+      file_ = RealFileAccess().Open(data_, OpenMode::kReadWriteCreateOwn);
+    } catch (const FileError&) {
+      // A link or a file with other names is not ours to write into: its name goes (only the
+      // name: what it leads to stays as it was) and the download starts from nothing.
+      Forget();
+      kept.reset();
+      file_ = RealFileAccess().Open(data_, OpenMode::kReadWriteCreateOwn);
+    }
     url_ = url;
     if (kept && file_->Size() >= kept->length) {
       validator_ = kept->validator;
@@ -240,6 +249,9 @@ class Partial {
   }
 
   void WriteRecord() {
+    // A replacement writes through a link at its name: the link goes first.
+    std::error_code ec;
+    if (IsLink(record_)) fs::remove(record_, ec);
     std::string why;
     if (!ReplaceFileAtomically(record_, EncodeRecord({url_, validator_, length_}), &why)) {
       throw FileError("no se pudo guardar " + PathText(record_) + ": " + why, 0);

@@ -36,6 +36,10 @@ struct Reintentos {
 // starts from zero; so does, once, a range the server refuses (416) or answers from another byte
 // than the one asked for. Without a validator nothing is kept between tries.
 //
+// The partial file and its record are the updater's own: a link or a file with other names (a hard
+// link) found under their names is never written or read through; that name alone is removed and
+// the download starts from zero.
+//
 // Returns true on success (a complete 2xx body). On failure returns false, keeps the partial file
 // only when it can be resumed and, when `error` is given, stores a short Spanish description there.
 //

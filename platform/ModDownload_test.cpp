@@ -315,6 +315,43 @@ TEST_F(Reanudar, WithoutAValidatorNothingIsKept) {
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"r.BMP"});
 }
 
+TEST_F(Reanudar, APartialOrARecordThatIsALinkIsNeverWrittenOrReadThrough) {
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/r.BMP";
+  std::string hex;
+  for (unsigned char c : url) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+  const std::string record = "valdoria-descarga-parcial 1\nurl " + hex + "\nvalidador \"v1\"\nlargo 70000\n";
+  const std::string victim(90000, 'o');
+  const auto partial = dir.path() / ".r.BMP.part", info = dir.path() / ".r.BMP.part-info";
+  for (const char* link : {"partial is a symbolic link", "partial has another name", "record is a symbolic link"}) {
+    SCOPED_TRACE(link);
+    TempFolder outside;
+    std::ofstream(outside.path() / "victima", std::ios::binary) << victim;
+    std::ofstream(outside.path() / "registro", std::ios::binary) << record;
+    if (std::string(link) == "partial is a symbolic link") {
+      std::filesystem::create_symlink(outside.path() / "victima", partial);
+    } else if (std::string(link) == "partial has another name") {
+      std::filesystem::create_hard_link(outside.path() / "victima", partial);
+    } else {
+      std::ofstream(partial, std::ios::binary) << std::string(70000, 'x');
+    }
+    if (std::string(link) == "record is a symbolic link") {
+      std::filesystem::create_symlink(outside.path() / "registro", info);
+    } else {
+      std::ofstream(info, std::ios::binary) << record;
+    }
+    asked.clear();
+    std::string error;
+    ASSERT_TRUE(Download(&error)) << error;
+    EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
+    EXPECT_EQ(asked, std::vector<std::string>{"|"});  // nothing of what the link led to was resumed
+    EXPECT_TRUE(Read(outside.path() / "victima") == victim);
+    EXPECT_EQ(Read(outside.path() / "registro"), record);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"r.BMP"});
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "r.BMP"));
+    std::filesystem::remove(dir.path() / "r.BMP");
+  }
+}
+
 TEST(LimpiarDescargasInterrumpidas, RemovesWhatCannotBeResumed) {
   TempFolder dir;
   const auto write = [&](const std::string& name, const std::string& bytes) {

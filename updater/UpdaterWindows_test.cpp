@@ -146,6 +146,37 @@ TEST_F(UpdaterWindows, AHostilePackageChangesNothingAndAFailedDownloadStopsTheRu
   EXPECT_EQ(Names(), before);
 }
 
+TEST_F(UpdaterWindows, FilesElsewhereUnderTheUpdatersNamesAreNeverWrittenThrough) {
+  Publicar("updater.txt", "5#" + Url("p/7.map"));
+  Publicar("p/7.map", "MAPA");
+  platform::TempFolder outside;
+  const std::string victim(5000, 'o');
+  Escribir(outside.path() / "victima", victim);
+  // A partial download that is another name of a file elsewhere, with a record to resume it.
+  std::string hex;
+  for (unsigned char c : Url("p/7.map")) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+  std::filesystem::create_hard_link(outside.path() / "victima", prog.path() / "TMP" / ".7.map.part");
+  Escribir(prog.path() / "TMP" / ".7.map.part-info",
+           "valdoria-descarga-parcial 1\nurl " + hex + "\nvalidador \"v\"\nlargo 3000\n");
+  prueba::Salida s = Run("n\n");
+  EXPECT_EQ(s.status, 0) << s.out;
+  EXPECT_EQ(Leer(outside.path() / "victima"), victim);
+  EXPECT_EQ(Leer(prog.path() / "Mapas/Mapas.VDR").substr(6, 4), "MAPA");
+  EXPECT_TRUE(std::filesystem::is_empty(prog.path() / "TMP"));
+
+  // A downloads folder that leads to another folder: refused, nothing there deleted or written.
+  Escribir(prog.path() / "Configs.ini", kConfigs);
+  Escribir(outside.path() / ".1.BMP.part-Ab12Cd", "x");
+  std::filesystem::remove(prog.path() / "TMP");
+  std::filesystem::create_directory_symlink(outside.path(), prog.path() / "TMP");
+  s = Run("");
+  EXPECT_EQ(s.status, 1);
+  EXPECT_NE(s.out.find("es un enlace a otra carpeta"), std::string::npos) << s.out;
+  EXPECT_TRUE(std::filesystem::exists(outside.path() / ".1.BMP.part-Ab12Cd"));
+  EXPECT_FALSE(std::filesystem::exists(outside.path() / "7.map"));
+  EXPECT_EQ(Leer(prog.path() / "Configs.ini"), kConfigs);
+}
+
 // The real window under Wine on an X server with no window manager: the client area, barra and
 // estado by pixels while the list is held back, then the question box answered with Return (its
 // default button, Yes), which starts the game. The screenshots stay in the build's artefacts.
