@@ -14,6 +14,7 @@
 
 #include "platform/TempFolder.h"
 #include "platform/TestHttpServer.h"
+#include "platform/TestPartialDownload.h"
 
 namespace platform {
 namespace {
@@ -317,9 +318,7 @@ TEST_F(Reanudar, WithoutAValidatorNothingIsKept) {
 
 TEST_F(Reanudar, APartialOrARecordThatIsALinkIsNeverWrittenOrReadThrough) {
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/r.BMP";
-  std::string hex;
-  for (unsigned char c : url) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
-  const std::string record = "valdoria-descarga-parcial 1\nurl " + hex + "\nvalidador \"v1\"\nlargo 70000\n";
+  const std::string record = test::PartialRecordText(url, "\"v1\"", 70000);
   const std::string victim(90000, 'o');
   const auto partial = dir.path() / ".r.BMP.part", info = dir.path() / ".r.BMP.part-info";
   for (const char* link : {"partial is a symbolic link", "partial has another name", "record is a symbolic link"}) {

@@ -17,6 +17,7 @@
 #include "platform/TempFolder.h"
 #include "platform/TestHttpServer.h"
 #include "platform/TestNginx.h"
+#include "platform/TestPartialDownload.h"
 #include "platform/TestZip.h"
 #include "updater/UpdaterProcess.h"
 #include "updater/XvfbTools.h"
@@ -153,11 +154,8 @@ TEST_F(UpdaterWindows, FilesElsewhereUnderTheUpdatersNamesAreNeverWrittenThrough
   const std::string victim(5000, 'o');
   Escribir(outside.path() / "victima", victim);
   // A partial download that is another name of a file elsewhere, with a record to resume it.
-  std::string hex;
-  for (unsigned char c : Url("p/7.map")) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
   std::filesystem::create_hard_link(outside.path() / "victima", prog.path() / "TMP" / ".7.map.part");
-  Escribir(prog.path() / "TMP" / ".7.map.part-info",
-           "valdoria-descarga-parcial 1\nurl " + hex + "\nvalidador \"v\"\nlargo 3000\n");
+  Escribir(prog.path() / "TMP" / ".7.map.part-info", platform::test::PartialRecordText(Url("p/7.map"), "\"v\"", 3000));
   prueba::Salida s = Run("n\n");
   EXPECT_EQ(s.status, 0) << s.out;
   EXPECT_EQ(Leer(outside.path() / "victima"), victim);
