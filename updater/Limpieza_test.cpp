@@ -72,7 +72,8 @@ TEST(LimpiarTemporales, RemovesOnlyTheUpdatersOwnLeftovers) {
       "TMP/12.BMP", "TMP/.12.BMP.part-abc", "TMP/12.BMP.part-abcdef", "Graficos/unzip-1-2-3.tmp",
       ".unzip-a-2-3.tmp", ".unzip-1-2.tmp", ".unzip-1-2-3.tmp.bak", ".unzip--2-3.tmp",
       "Graficos/.Configs.ini.tmp-Ab12Cd", ".Otro.ini.tmp-Ab12Cd", ".Configs.ini.tmp-Ab12C", "mis.tmp",
-      "Configs.ini",
+      "Configs.ini", ".borrado-1.tmp", ".borrado-x-2.tmp", "Mapas/.borrado-1-2.tmp.old", ".Valdoria.exe.old-",
+      ".Valdoria.exe.old-12a", "TMP/.12.BMP.tmp-Ab12Cd", "TMP/..12.BMP.part-info.tmp-Ab12C", ".tmp-Ab12Cd",
   };
   for (const auto& name : ours) prueba::Escribir(dir.path() / name, "x");
   for (const auto& name : players) prueba::Escribir(dir.path() / name, "x");
