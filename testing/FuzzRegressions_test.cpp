@@ -52,7 +52,7 @@ TEST_P(StoredFuzzInput, PassesTheTargetsChecks) {
 // Named after the target, so that the inputs of every target can be told apart.
 #define REPLAY_INPUTS_OF(target) \
   INSTANTIATE_TEST_SUITE_P(target, StoredFuzzInput, testing::ValuesIn(StoredInputs()), TestName)
+// No stored input at all (a moved folder) fails GoogleTest's own check of an empty instantiation.
 REPLAY_INPUTS_OF(FUZZ_TARGET);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(StoredFuzzInput);
 
 }  // namespace
