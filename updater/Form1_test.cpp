@@ -155,7 +155,7 @@ TEST(Form1, ByDefaultTheWindowKeepsItsStoredDisplaysAndCarriesBothIcons) {
   // Past the time a live window would take to redraw its progress.
   std::this_thread::sleep_for(2 * ProgresoDescargas::kIntervalo);
   stored.SetCaption("Descargando 1 de 1 actualizaciones");
-  EXPECT_EQ(DifferingFromShots(x.display(), window, artefacts / "updater-downloading-stored.png", stored.Compose()), 0)
+  EXPECT_EQ(DifferingFromShots(x.display(), window, artefacts / "updater-downloading.png", stored.Compose()), 0)
       << "mid-download the window is not the stored form with estado's text";
   servidor.paquete = true;
 
@@ -191,7 +191,7 @@ TEST(Form1, WithProgresoTheWindowShowsTheDownloadAndAsksWithABox) {
   // Mid-download: porcentaje "50%", barra drawn to half its width (the artwork shows past it),
   // velocidad no longer "Velocidad: 0 kb/s".
   servidor.WaitForHalf();
-  const auto downloading = artefacts / "updater-downloading.png";
+  const auto downloading = artefacts / "updater-progreso.png";
   auto bar_end = [&](const caption::StdPicture& p) {
     int last = -1;
     for (int col = 48; col < 48 + 209; ++col) {
