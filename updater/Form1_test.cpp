@@ -113,6 +113,12 @@ struct DescargaRetenida {
   // The handlers let go before the server stops.
   ~DescargaRetenida() { lista = true, paquete = true; }
 
+  // Starts the program on `display`, as a player would.
+  pid_t Start(const std::string& display) const {
+    return Spawn({(prog.path() / "Updater").string()},
+                 {"PATH=/usr/bin:/bin", "HOME=" + prog.path().string(), "DISPLAY=" + display});
+  }
+
   // Waits for the held byte to be sent: the window is mid-download.
   void WaitForHalf() {
     for (int i = 0; i < 1000 && !half_sent; ++i) std::this_thread::sleep_for(10ms);
@@ -140,8 +146,7 @@ TEST(Form1, ByDefaultTheWindowKeepsItsStoredDisplaysAndCarriesBothIcons) {
   const std::filesystem::path artefacts = std::filesystem::path(VALDORIA_BINARY_DIR) / "artefacts";
   std::filesystem::create_directories(artefacts);
   DescargaRetenida servidor("");
-  Proceso updater{Spawn({(servidor.prog.path() / "Updater").string()},
-                         {"PATH=/usr/bin:/bin", "HOME=" + servidor.prog.path().string(), "DISPLAY=" + x.display()})};
+  Proceso updater{servidor.Start(x.display())};
   ASSERT_GT(updater.pid, 0);
   const std::string window = WaitForWindow(x.display(), "Brisvel");
   ASSERT_FALSE(window.empty()) << "no window";
@@ -171,10 +176,7 @@ TEST(Form1, WithProgresoTheWindowShowsTheDownloadAndAsksWithABox) {
   const std::filesystem::path artefacts = std::filesystem::path(VALDORIA_BINARY_DIR) / "artefacts";
   std::filesystem::create_directories(artefacts);
   DescargaRetenida servidor("Progreso=1\r\n");
-  platform::TempFolder& prog = servidor.prog;
-
-  Proceso updater{Spawn({(prog.path() / "Updater").string()},
-                         {"PATH=/usr/bin:/bin", "HOME=" + prog.path().string(), "DISPLAY=" + x.display()})};
+  Proceso updater{servidor.Start(x.display())};
   ASSERT_GT(updater.pid, 0);
 
   // While the list is held back the window shows its stored texts.
@@ -225,7 +227,7 @@ TEST(Form1, WithProgresoTheWindowShowsTheDownloadAndAsksWithABox) {
   const Geometry w = GeometryOf(x.display(), window);
   EXPECT_EQ(after->Pixels[static_cast<size_t>((w.y + 208) * after->Width + w.x + 250)],
             shot->Pixels[static_cast<size_t>(208 * shot->Width + 250)]);
-  AnswerYesAndExpectTheGame(x.display(), box, updater, prog.path());
+  AnswerYesAndExpectTheGame(x.display(), box, updater, servidor.prog.path());
 }
 
 // The other boxes, in an environment without a UTF-8 locale: the error box (answered with a mouse
