@@ -205,15 +205,30 @@ void SinCosExact(float x, float& s, float& c) noexcept {
   }
   Wide r;
   const int quadrant = Reduce(x, r);
-  Wide sr, cr;
-  SinCosWide(r, sr, cr);
-  Wide sine = quadrant & 1 ? cr : sr;
-  Wide cosine = quadrant & 1 ? sr : cr;
-  if (quadrant & 2) sine = Neg(sine);
-  if ((quadrant + 1) & 2) cosine = Neg(cosine);
-  if (std::signbit(x)) sine = Neg(sine);
-  s = Round(sine);
-  c = Round(cosine);
+  // Mostly the double kernel of the fast path decides, as there; next to a midpoint the series in
+  // double-double does.
+  const Pair near = SinCosKernel(r.hi);
+  const double nearSin = near[0] + r.lo * near[1];  // sin(hi + lo) ≈ sin hi + lo cos hi
+  const double nearCos = near[1] - r.lo * near[0];
+  if (!NearSingleMidpoint(nearSin) && !NearSingleMidpoint(nearCos)) {
+    double sine = quadrant & 1 ? nearCos : nearSin;
+    double cosine = quadrant & 1 ? nearSin : nearCos;
+    if (quadrant & 2) sine = -sine;
+    if ((quadrant + 1) & 2) cosine = -cosine;
+    if (std::signbit(x)) sine = -sine;
+    s = static_cast<float>(sine);
+    c = static_cast<float>(cosine);
+  } else {
+    Wide sr, cr;
+    SinCosWide(r, sr, cr);
+    Wide sine = quadrant & 1 ? cr : sr;
+    Wide cosine = quadrant & 1 ? sr : cr;
+    if (quadrant & 2) sine = Neg(sine);
+    if ((quadrant + 1) & 2) cosine = Neg(cosine);
+    if (std::signbit(x)) sine = Neg(sine);
+    s = Round(sine);
+    c = Round(cosine);
+  }
   if (const Kept* k = KeptFor(x)) {
     s = Nudged(s, k->sine);
     c = Nudged(c, k->cosine);
@@ -227,10 +242,11 @@ float AcosSingle(float x) noexcept {
   if (!(std::fabs(x) <= 1.0f)) return std::bit_cast<float>(0x7FC00000u);
   if (x == 1.0f) return 0.0f;
   if (x == -1.0f) return static_cast<float>(kHalfPi.hi * 2.0);
-  // Any runtime's acos is within a unit or two of the last place; one Newton step on cos θ = x in
-  // double-double brings that to about 2^-90, whatever runtime gave the start, and the rounding to
-  // single then no longer depends on it.
+  // Any runtime's acos is within a unit or two of the last place, far inside the midpoint margin:
+  // away from a midpoint its rounding to single is the same whatever runtime gave it. Next to one,
+  // a Newton step on cos θ = x in double-double brings it to about 2^-90 first.
   const double start = std::acos(static_cast<double>(x));
+  if (!trig_detail::NearSingleMidpoint(start)) return static_cast<float>(start);
   const int k = (start > 0x1.921fb54442d18p-1) + (start > 0x1.2d97c7f3321d2p+1);  // nearest multiple of π/2
   const Wide r = Add({start, 0.0}, Mul({-static_cast<double>(k), 0.0}, kHalfPi));
   Wide sr, cr;
