@@ -3,7 +3,7 @@
 #include <limits>
 #include <utility>
 
-#include "caption/Error.h"
+#include "platform/ui/Error.h"
 
 namespace caption {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
-#include "caption/Color.h"
+#include "platform/ui/Color.h"
 #include "caption/PropertyBag.h"
-#include "caption/StdFont.h"
-#include "caption/StdPicture.h"
-#include "caption/Surface.h"
+#include "platform/ui/StdFont.h"
+#include "platform/ui/StdPicture.h"
+#include "platform/ui/Surface.h"
 
 namespace caption {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "caption/CaptionTestSupport.h"
-#include "caption/Error.h"
+#include "testing/CaptionTestSupport.h"
+#include "platform/ui/Error.h"
 
 namespace caption {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "caption/Caption.h"
-#include "caption/Error.h"
+#include "platform/ui/Error.h"
 
 namespace caption {
 namespace {

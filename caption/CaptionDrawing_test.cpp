@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "caption/CaptionTestSupport.h"
+#include "testing/CaptionTestSupport.h"
 
 namespace caption {
 namespace {

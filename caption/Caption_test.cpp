@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "caption/CaptionTestSupport.h"
-#include "caption/Error.h"
+#include "testing/CaptionTestSupport.h"
+#include "platform/ui/Error.h"
 
 namespace caption {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "caption/Error.h"
+#include "platform/ui/Error.h"
 
 namespace caption {
 namespace {

@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "caption/Color.h"
-#include "caption/StdFont.h"
-#include "caption/StdPicture.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/StdFont.h"
+#include "platform/ui/StdPicture.h"
 
 namespace caption {
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <optional>
 
-#include "caption/Error.h"
-#include "caption/Utf.h"
+#include "platform/ui/Error.h"
+#include "platform/ui/Utf.h"
 
 namespace caption {
 namespace {

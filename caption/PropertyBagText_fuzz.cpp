@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "caption/Caption.h"
-#include "caption/Error.h"
+#include "platform/ui/Error.h"
 #include "caption/PropertyBagText.h"
-#include "caption/RecordingSurface.h"
+#include "testing/RecordingSurface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "caption/Error.h"
+#include "platform/ui/Error.h"
 #include "caption/Units.h"
 
 namespace caption {

@@ -3,7 +3,7 @@
 # symbols behind them carry @n), the type library compiled by widl bound in as resource TYPELIB 1,
 # and Orvane3.tlb and widl's C/C++ header beside the DLL for clients.
 
-set(dir ${PROJECT_SOURCE_DIR}/engine/core)
+set(dir ${PROJECT_SOURCE_DIR}/engine/server)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dir}/Orvane3.exports)
 file(STRINGS ${dir}/Orvane3.exports names REGEX "^[A-Za-z_]")
 set(def "LIBRARY Orvane3.dll\nEXPORTS\n")

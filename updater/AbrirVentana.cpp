@@ -3,9 +3,9 @@
 // start-up time.
 #include <stdexcept>
 
-#include "platform/Display.h"
-#include "platform/ProgramFolder.h"
-#include "platform/SharedLibrary.h"
+#include "platform/os/Display.h"
+#include "platform/os/ProgramFolder.h"
+#include "platform/os/SharedLibrary.h"
 #include "updater/Form1Module.h"
 #include "updater/Ventana.h"
 

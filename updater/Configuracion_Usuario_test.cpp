@@ -10,9 +10,9 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/TempFolder.h"
-#include "platform/TestFileSizeLimit.h"
-#include "platform/TestFifo.h"
+#include "platform/os/TempFolder.h"
+#include "testing/TestFileSizeLimit.h"
+#include "testing/TestFifo.h"
 #include "updater/ErrorActualizacion.h"
 #include "updater/General.h"
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <span>
 
-#include "platform/PictureFile.h"
+#include "platform/ui/PictureFile.h"
 #include "updater/Form1Controls.h"
 
 extern const std::span<const std::byte> kIcon16Png;

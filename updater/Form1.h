@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/SdlWindow.h"
+#include "platform/ui/SdlWindow.h"
 #include "updater/Form1Frame.h"
 #include "updater/Ventana.h"
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "caption/Utf.h"
+#include "platform/ui/Utf.h"
 
 extern const std::span<const std::byte> kForm1Frm;
 

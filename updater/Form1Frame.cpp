@@ -7,9 +7,9 @@
 
 #include "caption/PropertyBag.h"
 #include "caption/Units.h"
-#include "caption/Utf.h"
-#include "platform/FontResolver.h"
-#include "platform/PictureFile.h"
+#include "platform/ui/Utf.h"
+#include "platform/ui/FontResolver.h"
+#include "platform/ui/PictureFile.h"
 #include "updater/Form1Controls.h"
 #include "updater/StatusDisplay.h"
 

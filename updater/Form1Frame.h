@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "caption/Caption.h"
-#include "platform/RasterSurface.h"
+#include "platform/ui/RasterSurface.h"
 
 namespace updater {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "caption/Utf.h"
-#include "platform/FontResolver.h"
+#include "platform/ui/Utf.h"
+#include "platform/ui/FontResolver.h"
 #include "updater/Form1Controls.h"
 #include "updater/StatusDisplay.h"
 

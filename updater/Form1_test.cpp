@@ -12,16 +12,16 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/ClassicMsgBox.h"
-#include "platform/MsgBox.h"
-#include "platform/PictureFile.h"
-#include "platform/TempFolder.h"
-#include "platform/TestHttpServer.h"
+#include "platform/ui/ClassicMsgBox.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/PictureFile.h"
+#include "platform/os/TempFolder.h"
+#include "testing/TestHttpServer.h"
 #include "updater/Form1Frame.h"
 #include "updater/ProgresoDescargas.h"
-#include "updater/UpdaterProcess.h"
-#include "updater/XvfbTools.h"
-#include "updater/archive/ArchivoDePrueba.h"
+#include "testing/UpdaterProcess.h"
+#include "testing/XvfbTools.h"
+#include "testing/ArchivoDePrueba.h"
 
 namespace updater {
 namespace {

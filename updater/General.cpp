@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "platform/PrivateProfile.h"
+#include "platform/ini/PrivateProfile.h"
 #include "updater/ErrorActualizacion.h"
 
 namespace updater {

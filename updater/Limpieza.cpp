@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "platform/CaseInsensitivePath.h"
-#include "platform/ModDownload.h"
-#include "platform/RegularFile.h"
-#include "platform/TemporaryName.h"
+#include "platform/os/CaseInsensitivePath.h"
+#include "platform/net/ModDownload.h"
+#include "platform/os/RegularFile.h"
+#include "platform/os/TemporaryName.h"
 #include "updater/Configuracion_Usuario.h"
 #include "updater/Packages.h"
 

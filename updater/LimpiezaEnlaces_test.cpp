@@ -1,9 +1,9 @@
 // The cleanup and links, on a system where the tests can make them.
 #include <gtest/gtest.h>
 
-#include "platform/TempFolder.h"
+#include "platform/os/TempFolder.h"
 #include "updater/Limpieza.h"
-#include "updater/archive/ArchivoDePrueba.h"
+#include "testing/ArchivoDePrueba.h"
 
 namespace updater {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "platform/TempFolder.h"
-#include "platform/TemporaryName.h"
-#include "updater/archive/ArchivoDePrueba.h"
+#include "platform/os/TempFolder.h"
+#include "platform/os/TemporaryName.h"
+#include "testing/ArchivoDePrueba.h"
 
 namespace updater {
 namespace {

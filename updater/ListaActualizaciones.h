@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Inet.h"
+#include "platform/net/Inet.h"
 #include "updater/EstadoActualizacion.h"
 
 namespace updater {

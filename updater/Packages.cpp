@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/CaseInsensitivePath.h"
-#include "platform/Crypto.h"
-#include "platform/ErrnoText.h"
-#include "platform/ModDownload.h"
-#include "platform/ModUnZip.h"
+#include "platform/os/CaseInsensitivePath.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/os/ErrnoText.h"
+#include "platform/net/ModDownload.h"
+#include "platform/zip/ModUnZip.h"
 #include "updater/release/ComprobacionFirma.h"
 #include "updater/ErrorActualizacion.h"
 #include "updater/ProgresoDescargas.h"

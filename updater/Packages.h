@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "platform/HttpTransfer.h"
-#include "platform/MsgBox.h"
+#include "platform/net/HttpTransfer.h"
+#include "platform/ui/MsgBox.h"
 #include "updater/EstadoActualizacion.h"
 #include "updater/StatusDisplay.h"
 #include "updater/release/Manifiesto.h"

@@ -8,13 +8,13 @@
 #include <memory>
 #include <thread>
 
-#include "platform/TempFolder.h"
-#include "platform/Crypto.h"
-#include "platform/TestHttpServer.h"
-#include "platform/TestPartialDownload.h"
-#include "platform/TestZip.h"
+#include "platform/os/TempFolder.h"
+#include "platform/crypto/Crypto.h"
+#include "testing/TestHttpServer.h"
+#include "testing/TestPartialDownload.h"
+#include "testing/TestZip.h"
 #include "updater/ErrorActualizacion.h"
-#include "updater/archive/ArchivoDePrueba.h"
+#include "testing/ArchivoDePrueba.h"
 
 namespace updater {
 namespace {

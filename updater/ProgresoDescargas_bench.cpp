@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/BenchRatios.h"
-#include "platform/TempFolder.h"
-#include "platform/TestNginx.h"
+#include "bench/BenchRatios.h"
+#include "platform/os/TempFolder.h"
+#include "testing/TestNginx.h"
 #include "updater/Form1Frame.h"
 #include "updater/Packages.h"
 

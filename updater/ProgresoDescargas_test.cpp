@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "platform/TempFolder.h"
+#include "platform/os/TempFolder.h"
 #include "updater/TerminalDisplay.h"
 
 namespace updater {

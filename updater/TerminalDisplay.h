@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/MsgBox.h"
+#include "platform/ui/MsgBox.h"
 #include "updater/StatusDisplay.h"
 
 namespace updater {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/CaseInsensitivePath.h"
-#include "platform/FolderLock.h"
-#include "platform/PathText.h"
-#include "platform/RegularFile.h"
-#include "platform/Shell.h"
-#include "platform/VisibleText.h"
+#include "platform/os/CaseInsensitivePath.h"
+#include "platform/os/FolderLock.h"
+#include "platform/os/PathText.h"
+#include "platform/os/RegularFile.h"
+#include "platform/os/Shell.h"
+#include "platform/os/VisibleText.h"
 #include "updater/Configuracion_Usuario.h"
 #include "updater/ErrorActualizacion.h"
 #include "updater/Limpieza.h"

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/FileAccess.h"
-#include "platform/Inet.h"
-#include "platform/MsgBox.h"
+#include "platform/os/FileAccess.h"
+#include "platform/net/Inet.h"
+#include "platform/ui/MsgBox.h"
 #include "updater/EstadoActualizacion.h"
 #include "updater/StatusDisplay.h"
 #include "updater/UpdaterSettings.h"

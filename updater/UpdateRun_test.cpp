@@ -7,13 +7,13 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/FaultyFileAccess.h"
-#include "platform/FolderLock.h"
-#include "platform/TempFolder.h"
-#include "platform/TestFileSizeLimit.h"
-#include "platform/TestHttpServer.h"
-#include "platform/TestZip.h"
-#include "updater/archive/ArchivoDePrueba.h"
+#include "testing/FaultyFileAccess.h"
+#include "platform/os/FolderLock.h"
+#include "platform/os/TempFolder.h"
+#include "testing/TestFileSizeLimit.h"
+#include "testing/TestHttpServer.h"
+#include "testing/TestZip.h"
+#include "testing/ArchivoDePrueba.h"
 #include "updater/release/Codificacion.h"
 #include "updater/release/Manifiesto.h"
 

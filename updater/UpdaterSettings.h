@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/HttpTransfer.h"
+#include "platform/net/HttpTransfer.h"
 
 namespace updater {
 

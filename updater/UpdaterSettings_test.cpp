@@ -5,8 +5,8 @@
 #include <fstream>
 #include <utility>
 
-#include "platform/TempFolder.h"
-#include "platform/TestFifo.h"
+#include "platform/os/TempFolder.h"
+#include "testing/TestFifo.h"
 #include "updater/ErrorActualizacion.h"
 
 namespace updater {

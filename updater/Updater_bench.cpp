@@ -24,12 +24,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/BenchProcess.h"
-#include "platform/BenchRatios.h"
-#include "platform/TempFolder.h"
-#include "platform/TestNginx.h"
-#include "platform/BenchZip.h"
-#include "updater/archive/ArchivoDePrueba.h"
+#include "bench/BenchProcess.h"
+#include "bench/BenchRatios.h"
+#include "platform/os/TempFolder.h"
+#include "testing/TestNginx.h"
+#include "bench/BenchZip.h"
+#include "testing/ArchivoDePrueba.h"
 
 namespace updater {
 namespace {

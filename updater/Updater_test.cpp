@@ -10,12 +10,12 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/TempFolder.h"
-#include "platform/TestFifo.h"
-#include "platform/TestNginx.h"
-#include "platform/TestZip.h"
-#include "updater/UpdaterProcess.h"
-#include "updater/archive/ArchivoDePrueba.h"
+#include "platform/os/TempFolder.h"
+#include "testing/TestFifo.h"
+#include "testing/TestNginx.h"
+#include "testing/TestZip.h"
+#include "testing/UpdaterProcess.h"
+#include "testing/ArchivoDePrueba.h"
 
 namespace updater {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/MsgBox.h"
+#include "platform/ui/MsgBox.h"
 #include "updater/StatusDisplay.h"
 
 namespace updater {

@@ -8,10 +8,10 @@
 #include <exception>
 #include <memory>
 
-#include "platform/Inet.h"
-#include "platform/ProgramFolder.h"
-#include "platform/Terminal.h"
-#include "platform/TerminalMsgBox.h"
+#include "platform/net/Inet.h"
+#include "platform/os/ProgramFolder.h"
+#include "platform/os/Terminal.h"
+#include "platform/ui/TerminalMsgBox.h"
 #include "updater/Form1Controls.h"
 #include "updater/TerminalDisplay.h"
 #include "updater/UpdateRun.h"

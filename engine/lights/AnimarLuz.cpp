@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/core/Random.h"
-#include "engine/core/TrigSingle.h"
+#include "engine/helpers/Random.h"
+#include "engine/helpers/TrigSingle.h"
 
 namespace orvane3 {
 namespace {

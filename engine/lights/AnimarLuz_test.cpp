@@ -7,7 +7,7 @@
 #include <vector>
 #include <algorithm>
 
-#include "engine/core/Random.h"
+#include "engine/helpers/Random.h"
 
 namespace orvane3 {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "engine/lights/Luz.h"
 #include "engine/lights/TablaLuces.h"
-#include "platform/HResult.h"
+#include "platform/com/HResult.h"
 
 namespace orvane3 {
 

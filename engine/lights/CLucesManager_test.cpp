@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Random.h"
-#include "engine/lights/MapaDePrueba.h"
+#include "engine/helpers/Random.h"
+#include "testing/MapaDePrueba.h"
 
 namespace orvane3 {
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/lights/MapaDePrueba.h"
+#include "testing/MapaDePrueba.h"
 
 namespace orvane3 {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/core/Records.h"
+#include "engine/helpers/Records.h"
 
 namespace orvane3::particles {
 

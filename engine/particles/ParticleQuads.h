@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "platform/CallingConvention.h"
+#include "platform/os/CallingConvention.h"
 
-#include "engine/core/Records.h"
+#include "engine/helpers/Records.h"
 
 namespace orvane3 {
 

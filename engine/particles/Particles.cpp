@@ -2,9 +2,9 @@
 
 #include <cfloat>
 
-#include "engine/core/Random.h"
+#include "engine/helpers/Random.h"
 #include "engine/particles/ParticleAdvance.h"
-#include "engine/core/TrigSingle.h"
+#include "engine/helpers/TrigSingle.h"
 
 namespace orvane3 {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/BenchmarkSummary.h"
-#include "engine/core/Random.h"
+#include "bench/BenchmarkSummary.h"
+#include "engine/helpers/Random.h"
 #include "engine/particles/Particles.h"
-#include "engine/particles/StraightforwardParticles.h"
+#include "testing/StraightforwardParticles.h"
 
 namespace orvane3 {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Random.h"
-#include "engine/particles/StraightforwardParticles.h"
+#include "engine/helpers/Random.h"
+#include "testing/StraightforwardParticles.h"
 
 namespace orvane3 {
 namespace {

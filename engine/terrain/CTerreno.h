@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/HResult.h"
+#include "platform/com/HResult.h"
 
 namespace orvane3 {
 

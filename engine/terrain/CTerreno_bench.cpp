@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/BenchmarkSummary.h"
+#include "bench/BenchmarkSummary.h"
 #include "engine/terrain/CTerreno.h"
 #include "engine/terrain/TerrenoKernels.h"
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "engine/core/Records.h"
-#include "engine/terrain/ConGuardas.h"
+#include "engine/helpers/Records.h"
+#include "testing/ConGuardas.h"
 
 namespace orvane3 {
 namespace {

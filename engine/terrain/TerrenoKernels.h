@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/core/Records.h"
+#include "engine/helpers/Records.h"
 
 namespace orvane3::terreno {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/terrain/ConGuardas.h"
+#include "testing/ConGuardas.h"
 
 namespace orvane3::terreno {
 namespace {

@@ -1,4 +1,4 @@
-// orvane3-escenario.exe: the client scenario of engine/core/Escenario.h and EscenarioPlanas.h
+// orvane3-escenario.exe: the client scenario of engine/client/Escenario.h and EscenarioPlanas.h
 // against the registered Orvane3.dll, both objects created by CoCreateInstance and called through
 // widl's declarations of the interfaces, the plain functions through the DLL's exports; prints the
 // results as the Linux build's orvane3-escenario does.
@@ -11,8 +11,8 @@
 #include <cstdio>
 
 #include "Orvane3_h.h"
-#include "engine/core/Escenario.h"
-#include "engine/core/EscenarioPlanas.h"
+#include "engine/client/Escenario.h"
+#include "engine/client/EscenarioPlanas.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/HResult.h"
+#include "platform/com/HResult.h"
 
 #if defined(_WIN32) && defined(__i386__)
 #define STDMETHODCALLTYPE __stdcall

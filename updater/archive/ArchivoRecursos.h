@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FileAccess.h"
+#include "platform/os/FileAccess.h"
 
 namespace updater {
 

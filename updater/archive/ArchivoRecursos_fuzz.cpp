@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/FileAccess.h"
+#include "platform/os/FileAccess.h"
 #include "updater/archive/ArchivoRecursos.h"
 #include "updater/archive/Journal.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/CaseInsensitivePath.h"
+#include "platform/os/CaseInsensitivePath.h"
 #include "updater/archive/LittleEndian.h"
 
 namespace updater {

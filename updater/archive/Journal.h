@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/FileAccess.h"
+#include "platform/os/FileAccess.h"
 #include "updater/archive/ArchivoRecursos.h"
 
 namespace updater {

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform/TempFolder.h"
-#include "updater/archive/ArchivoDePrueba.h"
+#include "platform/os/TempFolder.h"
+#include "testing/ArchivoDePrueba.h"
 #include "updater/archive/Parcheo.h"
 
 namespace updater {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/CaseInsensitivePath.h"
-#include "platform/VisibleText.h"
+#include "platform/os/CaseInsensitivePath.h"
+#include "platform/os/VisibleText.h"
 #include "updater/archive/ArchivoRecursos.h"
 #include "updater/archive/Journal.h"
 #include "updater/archive/LittleEndian.h"

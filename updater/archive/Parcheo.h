@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FileAccess.h"
-#include "platform/MsgBox.h"
+#include "platform/os/FileAccess.h"
+#include "platform/ui/MsgBox.h"
 #include "updater/archive/TipoRecurso.h"
 
 namespace updater {

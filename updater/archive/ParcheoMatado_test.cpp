@@ -10,8 +10,8 @@
 #include <random>
 #include <thread>
 
-#include "platform/TempFolder.h"
-#include "updater/archive/ArchivoDePrueba.h"
+#include "platform/os/TempFolder.h"
+#include "testing/ArchivoDePrueba.h"
 #include "updater/archive/ArchivoRecursos.h"
 #include "updater/archive/Journal.h"
 #include "updater/archive/Parcheo.h"

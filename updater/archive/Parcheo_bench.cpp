@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/BenchRatios.h"
-#include "platform/FileAccess.h"
-#include "platform/TempFolder.h"
+#include "bench/BenchRatios.h"
+#include "platform/os/FileAccess.h"
+#include "platform/os/TempFolder.h"
 #include "updater/archive/ArchivoRecursos.h"
 #include "updater/archive/Parcheo.h"
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/FaultyFileAccess.h"
-#include "platform/TempFolder.h"
-#include "updater/archive/ArchivoDePrueba.h"
+#include "testing/FaultyFileAccess.h"
+#include "platform/os/TempFolder.h"
+#include "testing/ArchivoDePrueba.h"
 
 namespace updater {
 namespace {

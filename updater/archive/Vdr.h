@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/FileAccess.h"
+#include "platform/os/FileAccess.h"
 
 namespace updater {
 

@@ -2,7 +2,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FileAccess.h"
+#include "platform/os/FileAccess.h"
 #include "updater/archive/Vdr.h"
 
 int main(int argc, char** argv) {

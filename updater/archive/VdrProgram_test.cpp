@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/TempFolder.h"
-#include "updater/archive/ArchivoDePrueba.h"
+#include "platform/os/TempFolder.h"
+#include "testing/ArchivoDePrueba.h"
 
 namespace updater {
 namespace {

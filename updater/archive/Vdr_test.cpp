@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/FaultyFileAccess.h"
-#include "platform/TempFolder.h"
-#include "updater/archive/ArchivoDePrueba.h"
+#include "testing/FaultyFileAccess.h"
+#include "platform/os/TempFolder.h"
+#include "testing/ArchivoDePrueba.h"
 #include "updater/archive/Journal.h"
 
 namespace updater {

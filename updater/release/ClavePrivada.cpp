@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/SecretFile.h"
+#include "platform/os/SecretFile.h"
 #include "updater/release/Codificacion.h"
 
 namespace updater::release {

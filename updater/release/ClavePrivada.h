@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Crypto.h"
+#include "platform/crypto/Crypto.h"
 
 namespace updater::release {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Crypto.h"
+#include "platform/crypto/Crypto.h"
 #include "updater/release/Manifiesto.h"
 
 namespace updater::release {

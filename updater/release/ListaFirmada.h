@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Crypto.h"
-#include "platform/Inet.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/net/Inet.h"
 #include "updater/release/Manifiesto.h"
 
 namespace updater::release {

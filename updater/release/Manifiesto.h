@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Crypto.h"
+#include "platform/crypto/Crypto.h"
 
 namespace updater::release {
 

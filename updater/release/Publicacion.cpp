@@ -6,9 +6,9 @@
 #include <set>
 #include <stdexcept>
 
-#include "platform/AtomicFile.h"
-#include "platform/Crypto.h"
-#include "platform/RegularFile.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/os/RegularFile.h"
 #include "updater/ErrorActualizacion.h"
 #include "updater/ListaActualizaciones.h"
 #include "updater/NumberReading.h"

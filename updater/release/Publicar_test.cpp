@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/TempFolder.h"
-#include "updater/UpdaterProcess.h"
-#include "updater/release/FotoDeCarpeta.h"
+#include "platform/os/TempFolder.h"
+#include "testing/UpdaterProcess.h"
+#include "testing/FotoDeCarpeta.h"
 
 namespace updater::release {
 namespace {

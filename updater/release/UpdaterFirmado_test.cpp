@@ -4,14 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/TempFolder.h"
-#include "platform/TestNginx.h"
-#include "updater/UpdaterProcess.h"
+#include "platform/os/TempFolder.h"
+#include "testing/TestNginx.h"
+#include "testing/UpdaterProcess.h"
 #include "updater/release/ClavePrivada.h"
 #include "updater/release/FechaUtc.h"
-#include "updater/release/FotoDeCarpeta.h"
+#include "testing/FotoDeCarpeta.h"
 #include "updater/release/Manifiesto.h"
-#include "updater/archive/ArchivoDePrueba.h"
+#include "testing/ArchivoDePrueba.h"
 
 namespace updater::release {
 namespace {

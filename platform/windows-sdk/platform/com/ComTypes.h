@@ -3,4 +3,4 @@
 
 #include <objbase.h>
 
-#include "platform/HResult.h"
+#include "platform/com/HResult.h"

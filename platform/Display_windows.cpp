@@ -1,8 +1,0 @@
-#include "platform/Display.h"
-
-namespace platform {
-
-// A Windows session always has its desktop.
-bool DisplayMayBeAvailable() { return true; }
-
-}  // namespace platform

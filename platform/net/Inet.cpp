@@ -1,0 +1,37 @@
+#include "platform/net/Inet.h"
+
+namespace platform {
+namespace {
+
+class CurlInet final : public Inet {
+ public:
+  explicit CurlInet(const TransferTimeouts& timeouts) {
+    options_.timeouts = timeouts;
+    options_.max_bytes = kInetMaxBody;
+    // The list is a few hundred bytes: it comes whole within ListTimeout, or not at all.
+    options_.deadline = true;
+  }
+
+  void SetURL(std::string url) override { url_ = std::move(url); }
+
+  std::string OpenURL() override {
+    std::string body;
+    HttpGet(url_, options_, [&body](std::string_view piece) {
+      body.append(piece);
+      return true;
+    });
+    return body;
+  }
+
+ private:
+  TransferOptions options_;
+  std::string url_;
+};
+
+}  // namespace
+
+std::unique_ptr<Inet> NewInet(const TransferTimeouts& timeouts) {
+  return std::make_unique<CurlInet>(timeouts);
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// The Internet Transfer control of the updater's window: set a URL, then open it and get the
+// whole body back as text. Tests replace it with a scripted one.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/net/HttpTransfer.h"
+
+namespace platform {
+
+class Inet {
+ public:
+  virtual ~Inet() = default;
+
+  // Sets the URL that the next OpenURL opens.
+  virtual void SetURL(std::string url) = 0;
+
+  // Opens the URL set last and returns the whole body, byte for byte (not re-encoded).
+  // Throws TransferError on any failure (see HttpGet), among them a non-2xx answer.
+  virtual std::string OpenURL() = 0;
+};
+
+// The largest body OpenURL accepts: the update list is a few hundred bytes.
+inline constexpr uint64_t kInetMaxBody = 1024 * 1024;
+
+// The real control: HTTP(S) with the given time-outs, the whole transfer within ListTimeout, and
+// a body of at most kInetMaxBody.
+std::unique_ptr<Inet> NewInet(const TransferTimeouts& timeouts);
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+// The parts of AtomicFile.h that both platforms share.
+#include "platform/os/AtomicFile.h"
+
+#include "platform/os/RegularFile.h"
+
+namespace platform {
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
+  return ReadRegularFile(path, bytes) == ReadResult::kRead;
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#include "platform/os/CaseInsensitivePath.h"
+
+#include <windows.h>
+
+#include "platform/os/WindowsText.h"
+
+namespace platform {
+
+std::optional<std::filesystem::path> FindIgnoringCase(const std::filesystem::path& folder, std::string_view name) {
+  // The file system itself ignores case; asking it for the one entry gives the name as stored.
+  // Wildcards would make it a search, and no Windows name holds them.
+  if (name.empty() || name.find_first_of("*?") != std::string_view::npos) return std::nullopt;
+  const std::filesystem::path wanted = folder / Widen(name);
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileExW(wanted.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  ::FindClose(search);
+  return folder / found.cFileName;
+}
+
+}  // namespace platform

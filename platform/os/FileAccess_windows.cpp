@@ -1,0 +1,212 @@
+#include "platform/os/FileAccess.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+#include "platform/os/PathText.h"
+#include "platform/os/TemporaryName.h"
+#include "platform/os/WindowsHandle.h"
+#include "platform/os/WindowsText.h"
+
+namespace platform {
+namespace {
+
+// Bytes moved by one ReadFile or WriteFile call: its count is 32 bits.
+constexpr size_t kLargestPiece = 1u << 30;
+
+OVERLAPPED At(uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+FileError Failed(std::string_view action, const std::filesystem::path& path) {
+  return MakeFileError(action, path, ErrnoFromWindows(::GetLastError()));
+}
+
+class WindowsFile final : public File {
+ public:
+  WindowsFile(std::filesystem::path path, WindowsHandle handle) : File(std::move(path)), handle_(std::move(handle)) {}
+
+  size_t ReadAt(uint64_t offset, std::span<std::byte> out) override {
+    size_t done = 0;
+    while (done < out.size()) {
+      OVERLAPPED at = At(offset + done);
+      DWORD read = 0;
+      const DWORD piece = static_cast<DWORD>(std::min(out.size() - done, kLargestPiece));
+      if (!::ReadFile(handle_.get(), out.data() + done, piece, &read, &at)) {
+        if (::GetLastError() == ERROR_HANDLE_EOF) break;
+        throw Failed("leer el archivo", path());
+      }
+      if (read == 0) break;
+      done += read;
+    }
+    return done;
+  }
+
+  void WriteAt(uint64_t offset, std::span<const std::byte> data) override {
+    size_t done = 0;
+    while (done < data.size()) {
+      OVERLAPPED at = At(offset + done);
+      DWORD written = 0;
+      const DWORD piece = static_cast<DWORD>(std::min(data.size() - done, kLargestPiece));
+      if (!::WriteFile(handle_.get(), data.data() + done, piece, &written, &at)) {
+        throw Failed("escribir en el archivo", path());
+      }
+      done += written;
+    }
+  }
+
+  uint64_t Size() override {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle_.get(), &size)) throw Failed("medir el archivo", path());
+    return static_cast<uint64_t>(size.QuadPart);
+  }
+
+  void Truncate(uint64_t size) override {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    if (!::SetFileInformationByHandle(handle_.get(), FileEndOfFileInfo, &end, sizeof end)) {
+      throw Failed("recortar el archivo", path());
+    }
+  }
+
+  void Sync() override {
+    if (!::FlushFileBuffers(handle_.get())) throw Failed("volcar al disco el archivo", path());
+  }
+
+ private:
+  WindowsHandle handle_;
+};
+
+class WindowsFileAccess final : public FileAccess {
+ public:
+  std::unique_ptr<File> Open(const std::filesystem::path& path, OpenMode mode) override {
+    DWORD access = GENERIC_READ;
+    DWORD disposition = OPEN_EXISTING;
+    switch (mode) {
+      case OpenMode::kRead: break;
+      case OpenMode::kReadWrite: access |= GENERIC_WRITE; break;
+      case OpenMode::kReadWriteCreate: access |= GENERIC_WRITE; disposition = OPEN_ALWAYS; break;
+      case OpenMode::kCreateTruncate: access = GENERIC_WRITE; disposition = CREATE_ALWAYS; break;
+      case OpenMode::kReadWriteCreateOwn: access |= GENERIC_WRITE; disposition = OPEN_ALWAYS; break;
+    }
+    const bool own = mode == OpenMode::kReadWriteCreateOwn;
+    // Others may read, write, rename and delete the file while it is open, as on POSIX. An own
+    // file opens a link as the link itself, which the check below then refuses.
+    WindowsHandle handle(::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, disposition,
+                                       FILE_ATTRIBUTE_NORMAL | (own ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr));
+    if (!handle.valid()) {
+      // A folder cannot be opened as a file: say so as on POSIX, not "permission denied".
+      const DWORD code = ::GetLastError();
+      const DWORD attributes = ::GetFileAttributesW(path.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        throw MakeFileError("abrir el archivo", path, EISDIR);
+      }
+      throw MakeFileError("abrir el archivo", path, ErrnoFromWindows(code));
+    }
+    if (::GetFileType(handle.get()) != FILE_TYPE_DISK) throw MakeFileError("abrir el archivo", path, EISDIR);
+    if (own) {
+      BY_HANDLE_FILE_INFORMATION info{};
+      if (!::GetFileInformationByHandle(handle.get(), &info)) throw Failed("abrir el archivo", path);
+      if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        throw FileError("no se pudo abrir el archivo " + PathText(path) + ": es un enlace, no un archivo normal", ELOOP);
+      }
+      if (info.nNumberOfLinks != 1) {
+        throw FileError("no se pudo abrir el archivo " + PathText(path) +
+                            ": tiene otros nombres (enlaces duros), no es un archivo propio",
+                        EMLINK);
+      }
+    }
+    return std::make_unique<WindowsFile>(path, std::move(handle));
+  }
+
+  bool Exists(const std::filesystem::path& path) override {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  void Remove(const std::filesystem::path& path) override {
+    // A file still open elsewhere keeps its name until the last handle closes: moved to a hidden
+    // name first, the name is free at once, as after unlink on POSIX.
+    const std::filesystem::path hidden =
+        path.parent_path() / Widen(TemporaryName(TemporaryKind::kRemoval, {},
+                                                 std::to_string(::GetCurrentProcessId()) + "-" +
+                                                     std::to_string(++removed_)));
+    if (::MoveFileExW(path.c_str(), hidden.c_str(), 0) && ::DeleteFileW(hidden.c_str())) return;
+    if (::GetFileAttributesW(hidden.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      // Moved but not deleted: put it back under its name, so that the failure leaves it as it was.
+      const DWORD code = ::GetLastError();
+      ::MoveFileExW(hidden.c_str(), path.c_str(), 0);
+      throw MakeFileError("borrar el archivo", path, ErrnoFromWindows(code));
+    }
+    if (!::DeleteFileW(path.c_str())) throw Failed("borrar el archivo", path);
+  }
+
+  void SyncFolder(const std::filesystem::path& folder) override {
+    const std::filesystem::path name = folder.empty() ? L"." : folder;
+    // A folder handle needs backup semantics. Flushing it needs write access, which a folder of a
+    // user without administrator rights does not grant: then the file system's own journal, which
+    // records every creation and deletion of entries, is what keeps them.
+    WindowsHandle handle(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.valid()) {
+      handle = WindowsHandle(::CreateFileW(name.c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+      if (!handle.valid()) throw Failed("abrir la carpeta", name);
+      return;
+    }
+    if (!::FlushFileBuffers(handle.get())) {
+      const DWORD code = ::GetLastError();
+      if (code != ERROR_ACCESS_DENIED && code != ERROR_INVALID_FUNCTION && code != ERROR_INVALID_HANDLE) {
+        throw MakeFileError("volcar al disco la carpeta", name, ErrnoFromWindows(code));
+      }
+    }
+  }
+
+  void SyncFileSystem(const std::filesystem::path& folder) override {
+    const std::filesystem::path name = folder.empty() ? L"." : folder;
+    // The whole volume at once needs administrator rights; without them every file below the
+    // folder is flushed one by one, which covers everything an update put there.
+    wchar_t volume[MAX_PATH] = {};
+    if (::GetVolumePathNameW(name.c_str(), volume, MAX_PATH) && volume[0] != L'\\' && volume[1] == L':') {
+      const std::wstring device = std::wstring(L"\\\\.\\") + volume[0] + L":";
+      WindowsHandle handle(::CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+      if (handle.valid() && ::FlushFileBuffers(handle.get())) return;
+    }
+    std::error_code ec;
+    std::filesystem::recursive_directory_iterator it(name, std::filesystem::directory_options::skip_permission_denied, ec);
+    for (const std::filesystem::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+      std::error_code kind;
+      if (it->symlink_status(kind).type() != std::filesystem::file_type::regular) continue;
+      WindowsHandle file(::CreateFileW(it->path().c_str(), GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+      // A read-only or running file cannot be opened for writing: nothing of this run is pending there.
+      if (!file.valid()) continue;
+      if (!::FlushFileBuffers(file.get())) {
+        throw MakeFileError("volcar al disco el archivo", it->path(), ErrnoFromWindows(::GetLastError()));
+      }
+    }
+    if (ec) throw MakeFileError("recorrer la carpeta", name, ec.category() == std::generic_category() ? ec.value() : EIO);
+  }
+
+ private:
+  std::atomic<uint64_t> removed_{0};
+};
+
+}  // namespace
+
+FileAccess& RealFileAccess() {
+  static WindowsFileAccess access;
+  return access;
+}
+
+}  // namespace platform
