@@ -17,7 +17,7 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/os/TempFolder.h"
 #include "testing/TestHttpServer.h"
-#include "testing/TestNginx.h"
+#include "testing/InstalacionDePrueba.h"
 #include "testing/TestPartialDownload.h"
 #include "testing/TestZip.h"
 #include "testing/UpdaterProcess.h"
@@ -37,10 +37,8 @@ using prueba::Leer;
 
 constexpr const char* kConfigs = "[INIT]\r\nversion=3\r\nResolucion=800x600\r\n\r\n[SONIDO]\r\nMusica=1\r\n";
 
-class UpdaterWindows : public ::testing::Test {
+class UpdaterWindows : public prueba::InstalacionDePrueba {
  protected:
-  UpdaterWindows() : nginx(www.path()) {}
-
   void SetUp() override {
     const char* prefix = std::getenv("WINEPREFIX");
     const char* stage = std::getenv("VALDORIA_WINDOWS_E2E");
@@ -49,16 +47,10 @@ class UpdaterWindows : public ::testing::Test {
       GTEST_SKIP() << "needs the Windows build and a Wine prefix (the Windows stage of scripts/test)";
     }
     prefix_ = prefix;
-    std::filesystem::copy_file(UPDATER_WINDOWS_PROGRAMA, prog.path() / "Updater.exe");
+    Instalar(UPDATER_WINDOWS_PROGRAMA, "Updater.exe", kConfigs);
     std::filesystem::copy_file(VALDORIA_DE_PRUEBA, prog.path() / "Valdoria.exe");
-    Escribir(prog.path() / "Configs.ini", kConfigs);
-    Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=" + nginx.Host() + "\r\nWebSite=www.valdoria.example\r\n");
-    std::filesystem::create_directory(prog.path() / "TMP");
-    Escribir(prog.path() / "Mapas/Mapas.VDR", BytesCabecera(0, 7) + BytesIndice({{0, 0}}));
+    EscribirUpdaterIni("WebSite=www.valdoria.example\r\n");
   }
-
-  void Publicar(const std::string& path, const std::string& bytes) { Escribir(www.path() / path, bytes); }
-  std::string Url(const std::string& path) const { return "http://" + nginx.Host() + "/" + path; }
 
   std::vector<std::string> WineEnvironment() const {
     return {"PATH=/usr/bin:/bin", "HOME=" + home.path().string(), "WINEPREFIX=" + prefix_, "WINEDEBUG=-all",
@@ -82,8 +74,7 @@ class UpdaterWindows : public ::testing::Test {
 
   std::string prefix_;
   // Wine keeps files of its own in HOME: not in the program folder, whose every name is checked.
-  platform::TempFolder prog, www, home;
-  platform::TestNginx nginx;
+  platform::TempFolder home;
 };
 
 TEST_F(UpdaterWindows, NoUpdatesAvailable) {

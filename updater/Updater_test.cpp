@@ -12,7 +12,7 @@
 
 #include "platform/os/TempFolder.h"
 #include "testing/TestFifo.h"
-#include "testing/TestNginx.h"
+#include "testing/InstalacionDePrueba.h"
 #include "testing/TestZip.h"
 #include "testing/UpdaterProcess.h"
 #include "testing/ArchivoDePrueba.h"
@@ -27,31 +27,19 @@ using prueba::Leer;
 
 constexpr const char* kConfigs = "[INIT]\r\nversion=3\r\nResolucion=800x600\r\n\r\n[SONIDO]\r\nMusica=1\r\n";
 
-class UpdaterTest : public ::testing::Test {
+class UpdaterTest : public prueba::InstalacionDePrueba {
  protected:
-  UpdaterTest() : nginx(www.path()) {}
-
   void SetUp() override {
-    const auto program = prog.path() / "Updater";
-    std::filesystem::copy_file(UPDATER_PROGRAMA, program);
-    Escribir(prog.path() / "Configs.ini", kConfigs);
-    Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=" + nginx.Host() + "\r\nWebSite=www.valdoria.example\r\n");
-    std::filesystem::create_directory(prog.path() / "TMP");
-    Escribir(prog.path() / "Mapas/Mapas.VDR", BytesCabecera(0, 7) + BytesIndice({{0, 0}}));
+    Instalar(UPDATER_PROGRAMA, "Updater", kConfigs);
+    EscribirUpdaterIni("WebSite=www.valdoria.example\r\n");
     Escribir(prog.path() / "Valdoria.exe", "#!/bin/sh\necho iniciado > iniciado.txt\n");
     ::chmod((prog.path() / "Valdoria.exe").c_str(), 0755);
   }
-
-  void Publicar(const std::string& path, const std::string& bytes) { Escribir(www.path() / path, bytes); }
-  std::string Url(const std::string& path) const { return "http://" + nginx.Host() + "/" + path; }
 
   // Terminal mode: no display in the environment.
   prueba::Salida Run(const std::string& input) {
     return prueba::Ejecutar(prog.path() / "Updater", input, {"PATH=/usr/bin:/bin", "HOME=" + prog.path().string()});
   }
-
-  platform::TempFolder prog, www;
-  platform::TestNginx nginx;
 };
 
 TEST_F(UpdaterTest, NoUpdatesAvailable) {

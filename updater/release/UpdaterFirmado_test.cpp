@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/os/TempFolder.h"
-#include "testing/TestNginx.h"
+#include "testing/InstalacionDePrueba.h"
 #include "testing/UpdaterProcess.h"
 #include "updater/release/ClavePrivada.h"
 #include "updater/release/FechaUtc.h"
@@ -25,15 +25,10 @@ using prueba::Leer;
 
 constexpr const char* kConfigs = "[INIT]\r\nversion=3\r\n\r\n[SONIDO]\r\nMusica=1\r\n";
 
-class UpdaterFirmadoTest : public ::testing::Test {
+class UpdaterFirmadoTest : public prueba::InstalacionDePrueba {
  protected:
-  UpdaterFirmadoTest() : nginx(www.path()) {}
-
   void SetUp() override {
-    std::filesystem::copy_file(UPDATER_PROGRAMA, prog.path() / "Updater");
-    Escribir(prog.path() / "Configs.ini", kConfigs);
-    std::filesystem::create_directory(prog.path() / "TMP");
-    Escribir(prog.path() / "Mapas/Mapas.VDR", BytesCabecera(0, 7) + BytesIndice({{0, 0}}));
+    Instalar(UPDATER_PROGRAMA, "Updater", kConfigs);
     clave1 = Publicar({"claves", Ruta("k1")}).substr(0, 44);
     clave2 = Publicar({"claves", Ruta("k2")}).substr(0, 44);
     Escribir(Ruta("7.map"), "MAPA");
@@ -54,7 +49,7 @@ class UpdaterFirmadoTest : public ::testing::Test {
   }
 
   void Configurar(const std::string& PublicKey) {
-    Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=" + nginx.Host() + "\r\nPublicKey=" + PublicKey + "\r\n");
+    EscribirUpdaterIni("PublicKey=" + PublicKey + "\r\n");
   }
 
   // A manifest of the served list made with key file `k`, as publicar would not make it.
@@ -64,8 +59,7 @@ class UpdaterFirmadoTest : public ::testing::Test {
                                                                   caduca, paquetes));
   }
 
-  platform::TempFolder prog, www, claves;
-  platform::TestNginx nginx;
+  platform::TempFolder claves;
   std::string clave1, clave2;
 };
 
