@@ -1,6 +1,7 @@
 // The fixture of the end-to-end tests of the built programs: a program folder of the test's own
 // with the game's settings, an empty TMP/ and a map archive, and a real nginx on 127.0.0.1 that
-// serves the folder www.
+// serves the folder www. `Base` is the fixture it builds on (::testing::Test, or one that first
+// checks what the tests need).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +15,8 @@
 
 namespace updater::prueba {
 
-class InstalacionDePrueba : public ::testing::Test {
+template <class Base = ::testing::Test>
+class InstalacionDePrueba : public Base {
  protected:
   InstalacionDePrueba() : nginx(www.path()) {}
 

@@ -37,7 +37,7 @@ using prueba::Leer;
 
 constexpr const char* kConfigs = "[INIT]\r\nversion=3\r\nResolucion=800x600\r\n\r\n[SONIDO]\r\nMusica=1\r\n";
 
-class UpdaterWindows : public prueba::InstalacionDePrueba {
+class UpdaterWindows : public prueba::InstalacionDePrueba<> {
  protected:
   void SetUp() override {
     const char* prefix = std::getenv("WINEPREFIX");

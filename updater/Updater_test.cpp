@@ -27,7 +27,7 @@ using prueba::Leer;
 
 constexpr const char* kConfigs = "[INIT]\r\nversion=3\r\nResolucion=800x600\r\n\r\n[SONIDO]\r\nMusica=1\r\n";
 
-class UpdaterTest : public prueba::InstalacionDePrueba {
+class UpdaterTest : public prueba::InstalacionDePrueba<> {
  protected:
   void SetUp() override {
     Instalar(UPDATER_PROGRAMA, "Updater", kConfigs);

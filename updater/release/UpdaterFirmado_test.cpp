@@ -25,7 +25,7 @@ using prueba::Leer;
 
 constexpr const char* kConfigs = "[INIT]\r\nversion=3\r\n\r\n[SONIDO]\r\nMusica=1\r\n";
 
-class UpdaterFirmadoTest : public prueba::InstalacionDePrueba {
+class UpdaterFirmadoTest : public prueba::InstalacionDePrueba<> {
  protected:
   void SetUp() override {
     Instalar(UPDATER_PROGRAMA, "Updater", kConfigs);
