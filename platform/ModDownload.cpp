@@ -117,8 +117,8 @@ std::optional<Record> ReadRecord(const fs::path& record) {
 class Partial {
  public:
   Partial(const fs::path& target, const ByteObserver& observer)
-      : data_(target.parent_path() / ("." + target.filename().string() + std::string(kPartial))),
-        record_(target.parent_path() / ("." + target.filename().string() + std::string(kRecord))),
+      : data_(target.parent_path() / TextPath("." + PathText(target.filename()) + std::string(kPartial))),
+        record_(target.parent_path() / TextPath("." + PathText(target.filename()) + std::string(kRecord))),
         observer_(observer) {}
 
   // Opens the partial file, keeping what a recorded earlier try of `url` left (truncated to the
@@ -275,8 +275,8 @@ bool DescargarArchivo(const std::string& URL, const fs::path& path, const Transf
   const fs::path folder = path.parent_path();
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name != path.filename().string() && EqualsIgnoringCase(name, path.filename().string())) {
+    const std::string name = PathText(it->path().filename());
+    if (name != PathText(path.filename()) && EqualsIgnoringCase(name, PathText(path.filename()))) {
       fs::remove(it->path(), ec);
       if (ec) return Fail(error, "no se pudo borrar la copia anterior " + PathText(it->path()));
     }
@@ -335,7 +335,7 @@ void LimpiarDescargasInterrumpidas(const fs::path& carpeta) {
   std::error_code ec;
   const auto now = fs::file_time_type::clock::now();
   for (fs::directory_iterator it(carpeta, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+    const std::string name = PathText(it->path().filename());
     std::error_code kind;
     if (name.size() < 2 || name[0] != '.' || it->symlink_status(kind).type() != fs::file_type::regular) continue;
     bool remove = IsOldPartName(name);

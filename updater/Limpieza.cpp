@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ModDownload.h"
 #include "platform/ModUnZip.h"
+#include "platform/PathText.h"
 #include "updater/Configuracion_Usuario.h"
 #include "updater/Packages.h"
 
@@ -11,12 +12,12 @@ namespace updater {
 void LimpiarTemporales(const std::filesystem::path& carpetaPrograma) {
   namespace fs = std::filesystem;
   platform::LimpiarDescargasInterrumpidas(CarpetaDescargas(carpetaPrograma));
-  const std::string configs = RutaConfiguracion(carpetaPrograma).filename().string();
+  const std::string configs = platform::PathText(RutaConfiguracion(carpetaPrograma).filename());
   std::error_code ec;
   // A zip package may have been extracting into any folder of the installation.
   fs::recursive_directory_iterator it(carpetaPrograma, fs::directory_options::skip_permission_denied, ec);
   for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
-    const std::string nombre = it->path().filename().string();
+    const std::string nombre = platform::PathText(it->path().filename());
     const bool propio = platform::EsTemporalDeDescomprimir(nombre) ||
                         (it.depth() == 0 && platform::IsReplacementTemporary(nombre, configs));
     std::error_code tipo;

@@ -10,6 +10,7 @@
 #include "platform/ErrnoText.h"
 #include "platform/ModDownload.h"
 #include "platform/ModUnZip.h"
+#include "platform/PathText.h"
 #include "updater/release/ComprobacionFirma.h"
 #include "updater/ErrorActualizacion.h"
 #include "updater/ProgresoDescargas.h"
@@ -169,7 +170,7 @@ void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesyst
     bool borrado = std::filesystem::remove(descarga, ec);
     if (fallo) std::rethrow_exception(fallo);
     if (!borrado) {
-      throw ErrorActualizacion("No se pudo borrar la descarga " + descarga.string() + ": " +
+      throw ErrorActualizacion("No se pudo borrar la descarga " + platform::PathText(descarga) + ": " +
                                (ec ? platform::DescribeErrno(ec.value()) : std::string("el archivo no existe")) + ".");
     }
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PathText.h"
 #include "updater/archive/ArchivoRecursos.h"
 #include "updater/archive/Journal.h"
 #include "updater/archive/Parcheo.h"
@@ -29,7 +30,7 @@ struct Orden {
 };
 
 std::string AvisoJournal(const std::filesystem::path& journal) {
-  return "hay un parche interrumpido pendiente de deshacer (" + journal.string() +
+  return "hay un parche interrumpido pendiente de deshacer (" + platform::PathText(journal) +
          "); ejecute vdr recover";
 }
 
@@ -120,10 +121,10 @@ int Comprobar(std::span<const std::string_view> args, std::ostream& salida, std:
     problemas.push_back(e.what());
   }
   if (problemas.empty()) {
-    salida << ruta.string() << ": correcto (" << entradas << " entradas)\n";
+    salida << platform::PathText(ruta) << ": correcto (" << entradas << " entradas)\n";
     return 0;
   }
-  for (const auto& problema : problemas) salida << ruta.string() << ": " << problema << "\n";
+  for (const auto& problema : problemas) salida << platform::PathText(ruta) << ": " << problema << "\n";
   return 1;
 }
 
