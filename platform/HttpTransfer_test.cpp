@@ -129,15 +129,10 @@ TEST(HttpGet, FailuresOfTheConnectionAndTheAnswer) {
   }
 }
 
-// Each request's path: "/N" redirects to "/N-1" (in the form `location` gives), "/0" answers.
-std::string Path(const std::string& head) {
-  const size_t start = head.find(' ') + 1;
-  return head.substr(start, head.find(' ', start) - start);
-}
-
+// "/N" redirects to "/N-1" (from the root, or relative to the folder under /dir/), "/0" answers.
 TEST(HttpGet, FollowsRedirectsAsLinuxDoes) {
   TestSocketServer server([](Connection& c) {
-    const std::string path = Path(c.ReadHead());
+    const std::string path = Connection::PathOf(c.ReadHead());
     if (path == "/0" || path == "/dir/0") {
       c.Send(kHello);
     } else if (path == "/ftp") {

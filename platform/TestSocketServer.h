@@ -55,6 +55,11 @@ class TestSocketServer {
       }
       return head;
     }
+    // The path that a request's head asks for ("GET /a/b HTTP/1.1" gives "/a/b").
+    static std::string PathOf(const std::string& head) {
+      const size_t start = head.find(' ') + 1;
+      return head.substr(start, head.find(' ', start) - start);
+    }
     // False once the peer is gone.
     bool Send(std::string_view bytes) {
       while (!bytes.empty()) {

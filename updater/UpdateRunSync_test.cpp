@@ -23,16 +23,11 @@ using prueba::Leer;
 
 constexpr const char* kConfigs = "[INIT]\r\nversion=1\r\n";
 
-std::string Path(const std::string& head) {
-  const size_t start = head.find(' ') + 1;
-  return head.substr(start, head.find(' ', start) - start);
-}
-
 class UpdateRunSync : public ::testing::Test {
  protected:
   UpdateRunSync()
       : server([this](TestSocketServer::Connection& c) {
-          const auto it = files.find(Path(c.ReadHead()));
+          const auto it = files.find(TestSocketServer::Connection::PathOf(c.ReadHead()));
           if (it == files.end()) {
             c.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             return;

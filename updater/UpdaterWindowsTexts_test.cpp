@@ -17,6 +17,7 @@
 #include "platform/TempFolder.h"
 #include "platform/TestSocketServer.h"
 #include "updater/UpdaterProcess.h"
+#include "updater/WindowsStage.h"
 #include "updater/archive/ArchivoDePrueba.h"
 
 namespace updater {
@@ -29,11 +30,6 @@ using prueba::Escribir;
 using Connection = TestSocketServer::Connection;
 
 constexpr const char* kConfigs = "[INIT]\r\nversion=3\r\n";
-
-std::string Path(const std::string& head) {
-  const size_t start = head.find(' ') + 1;
-  return head.substr(start, head.find(' ', start) - start);
-}
 
 std::string Ok(const std::string& body) {
   return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
@@ -74,18 +70,8 @@ class SmallFileSystem {
   std::filesystem::path folder_;
 };
 
-class UpdaterWindowsTexts : public ::testing::Test {
+class UpdaterWindowsTexts : public prueba::WindowsStageTest {
  protected:
-  void SetUp() override {
-    const char* prefix = std::getenv("WINEPREFIX");
-    const char* stage = std::getenv("VALDORIA_WINDOWS_E2E");
-    if (prefix == nullptr || !std::filesystem::exists(UPDATER_WINDOWS_PROGRAMA)) {
-      if (stage != nullptr && std::string(stage) == "1") FAIL() << "no Wine prefix or no " << UPDATER_WINDOWS_PROGRAMA;
-      GTEST_SKIP() << "needs the Windows build and a Wine prefix (the Windows stage of scripts/test)";
-    }
-    prefix_ = prefix;
-  }
-
   // A fresh installation of `build` ("linux" or "windows"), its folder named with non-ASCII letters.
   std::filesystem::path Install(const std::string& build, const Case& c, int port) {
     const std::filesystem::path folder =
@@ -127,7 +113,7 @@ class UpdaterWindowsTexts : public ::testing::Test {
     std::atomic<bool> held{false}, release{false};
     std::string host;
     TestSocketServer server([&](Connection& k) {
-      const std::string path = Path(k.ReadHead());
+      const std::string path = Connection::PathOf(k.ReadHead());
       if (c.other_updater && !held.exchange(true)) {  // the other updater's list, held until the run ends
         while (!release && k.Pause(std::chrono::milliseconds(20))) {
         }
@@ -163,7 +149,6 @@ class UpdaterWindowsTexts : public ::testing::Test {
     return s;
   }
 
-  std::string prefix_;
   platform::TempFolder root, home;
 };
 
