@@ -1,5 +1,6 @@
-// A long-lived game's release: 5,000 list entries, a manifest of about 600 KB (far past the 64 KiB
-// that the crypto library's S-expressions hold), signed by the built publicar and served by nginx;
+// A long-lived game's release: 5,000 list entries, a manifest of about 1.1 MiB (far past the 64 KiB
+// that the crypto library's S-expressions hold, and past the list's own size limit), signed by the
+// built publicar and served by nginx;
 // the built Updater, and the Windows build's Updater.exe under Wine, install its newest entries.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -33,7 +34,9 @@ class ReleaseGrande : public ::testing::Test {
     for (int v = 1; v < kVersiones; ++v) {
       std::vector<std::string> args = {"nueva", www.path().string(), std::to_string(v), "http://" + nginx.Host()};
       for (int i = 0; i < kPaquetesPorVersion; ++i) {
-        const std::filesystem::path p = paquetes.path() / ("v" + std::to_string(v) + "-" + std::to_string(i) + ".dat");
+        // Long names, as a game's resources have: the manifest passes the list's own 1 MiB limit.
+        const std::filesystem::path p =
+            paquetes.path() / ("v" + std::to_string(v) + "-" + std::to_string(i) + "-" + std::string(100, 'x') + ".dat");
         Escribir(p, "paquete " + std::to_string(v) + "." + std::to_string(i));
         args.push_back(p.string());
       }
@@ -44,7 +47,7 @@ class ReleaseGrande : public ::testing::Test {
     Ejecutar({"nueva", www.path().string(), std::to_string(kVersiones), "http://" + nginx.Host(),
               (paquetes.path() / "nuevo1.zip").string(), (paquetes.path() / "nuevo2.zip").string()});
     Ejecutar({"firmar", privada, www.path().string()});
-    EXPECT_GT(std::filesystem::file_size(www.path() / "updater.txt.sig"), 500'000u);
+    EXPECT_GT(std::filesystem::file_size(www.path() / "updater.txt.sig"), 1024u * 1024u);
     Escribir(prog.path() / "Configs.ini", "[INIT]\r\nversion=" + std::to_string(kVersiones - 1) + "\r\n");
     Escribir(prog.path() / "Updater.ini",
              "[Updater]\r\nHost=" + nginx.Host() + "\r\nPublicKey=" + publica + "\r\n");
