@@ -5,6 +5,7 @@
 // tests like the other Updater.exe tests (VALDORIA_WINDOWS_E2E=1); elsewhere it skips.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -50,21 +51,35 @@ struct Case {
   const char* expected;  // part of what both print
   const char* settings = "";  // more lines of [Updater]
   bool other_updater = false;  // another run of the same build holds the folder meanwhile
-  bool disk_full = false;      // TMP/ is a file system of 64 KiB
+  bool disk_full = false;      // the disk has 64 KiB free
 };
 
-// A file system of 64 KiB mounted over `folder` while the object lives: a disk that fills up, for
-// both builds alike (Wine passes the system's "no space" on as Windows' own).
+// A file system of its own mounted over `folder` while the object lives, that can be made full: a
+// disk that fills up, for both builds alike (Wine passes the system's "no space" on as Windows'
+// own). The installation lies inside it, as on a player's disk, and not at its root, which Wine
+// shows as a link to another place.
 class SmallFileSystem {
  public:
   explicit SmallFileSystem(const std::filesystem::path& folder) : folder_(folder) {
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    std::filesystem::create_directories(folder);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=512m") != 0) {
       throw std::runtime_error("cannot mount a small file system (the test needs root)");
     }
   }
   ~SmallFileSystem() { ::umount2(folder_.c_str(), MNT_DETACH); }
   SmallFileSystem(const SmallFileSystem&) = delete;
   SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+  // Shrinks the file system to what it holds and `bytes` more.
+  void LeaveFree(uint64_t bytes) {
+    struct statvfs s {};
+    if (::statvfs(folder_.c_str(), &s) != 0) throw std::runtime_error("statvfs");
+    const uint64_t used = static_cast<uint64_t>(s.f_blocks - s.f_bfree) * s.f_frsize;
+    const std::string size = "size=" + std::to_string(used + bytes);
+    if (::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT, size.c_str()) != 0) {
+      throw std::runtime_error("cannot shrink the small file system");
+    }
+  }
 
  private:
   std::filesystem::path folder_;
@@ -125,16 +140,16 @@ class UpdaterWindowsTexts : public prueba::WindowsStageTest {
       }
     });
     host = "127.0.0.1:" + std::to_string(server.port());
+    std::optional<SmallFileSystem> full;
+    if (c.disk_full) full.emplace(root.path() / build);
     const std::filesystem::path folder = Install(build, c, server.port());
+    if (full) full->LeaveFree(64 * 1024);
     std::thread other;
     if (c.other_updater) {
       other = std::thread([&] { Run(build, folder); });
       for (int i = 0; i < 6000 && !held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::optional<SmallFileSystem> full;
-    if (c.disk_full) full.emplace(folder / "TMP");
     prueba::Salida s = Run(build, folder);
-    full.reset();
     release = true;
     if (other.joinable()) other.join();
 
