@@ -4,6 +4,7 @@
 #include <winhttp.h>
 
 #include <charconv>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,11 +67,26 @@ std::string Describe(DWORD code, Phase phase, const TransferOptions& o) {
   }
 }
 
+// What kind of failure a WinHTTP error is, for the callers that try again or elsewhere.
+TransferError::Kind KindOf(DWORD code, Phase phase) {
+  using Kind = TransferError::Kind;
+  switch (code) {
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+      return Kind::kNoConnection;
+    case ERROR_WINHTTP_TIMEOUT:
+      return phase == Phase::kConnecting ? Kind::kNoConnection : Kind::kTimeout;
+    case ERROR_WINHTTP_CONNECTION_ERROR:
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+      return phase == Phase::kReceiving ? Kind::kCut : Kind::kNoConnection;
+    default:
+      return Kind::kOther;
+  }
+}
+
 [[noreturn]] void Fail(Phase phase, const TransferOptions& o) {
   const DWORD code = ::GetLastError();
-  const bool cut = phase == Phase::kReceiving &&
-                   (code == ERROR_WINHTTP_CONNECTION_ERROR || code == ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
-  throw TransferError(Describe(code, phase, o), cut ? TransferError::Kind::kCut : TransferError::Kind::kOther);
+  throw TransferError(Describe(code, phase, o), KindOf(code, phase));
 }
 
 // The scheme as given, in lower case; "http" when the address names none (as libcurl guesses).
@@ -215,7 +231,10 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
   // Nothing of an error page reaches the sink.
   if (status < 200 || status > 299) {
     throw TransferError("el servidor respondió con el estado HTTP " + std::to_string(status),
-                        TransferError::Kind::kStatus, static_cast<int32_t>(status));
+                        TransferError::Kind::kStatus, static_cast<int32_t>(status),
+                        RetryAfterSeconds(Narrow(Header(x.request.get(), WINHTTP_QUERY_RETRY_AFTER)),
+                                          Narrow(Header(x.request.get(), WINHTTP_QUERY_DATE)),
+                                          static_cast<int64_t>(std::time(nullptr))));
   }
   if (status == 206 && ContentRangeStart(Narrow(Header(x.request.get(), WINHTTP_QUERY_CONTENT_RANGE))) !=
                            options.resume_from) {
@@ -238,7 +257,9 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
     if (read == 0) break;
     received += read;
     // A trickle never lets the receive time-out fire: the guards end it.
-    if (auto end = guard.Check(received, TransferGuard::Clock::now())) throw TransferError(*end);
+    if (auto end = guard.Check(received, TransferGuard::Clock::now())) {
+      throw TransferError(*end, TransferError::Kind::kTimeout);
+    }
     if (options.max_bytes != 0 && received > options.max_bytes) throw TransferError(too_large);
     if (!sink(std::string_view(buffer.data(), read))) throw TransferError(std::string(sink_failure));
   }

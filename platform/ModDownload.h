@@ -9,14 +9,19 @@
 #include <string_view>
 
 #include "platform/HttpTransfer.h"
+#include "platform/Servidores.h"
 
 namespace platform {
 
 // How often a download whose connection dropped is tried again within one call, and how long it
 // waits before the first retry (doubled before each further one).
+// With `servidores`, each try goes through them (mirrors of the URL's host, patience with a busy
+// server); without, a busy server is waited for with the default patience and nothing else is
+// tried.
 struct Reintentos {
   int intentos = 3;
   std::chrono::milliseconds espera{1000};
+  Servidores* servidores = nullptr;
 };
 
 // Downloads `URL` into `path`, asking every cache on the way for the newest version, following
@@ -33,7 +38,9 @@ struct Reintentos {
 // and the next call for the same URL and file (the next run, after a failure or a kill), asks
 // only for the missing bytes with a range request guarded by If-Range, so that a file changed on
 // the server comes whole again. A server without ranges answers with the whole file, which then
-// starts from zero. Without a validator nothing is kept between tries.
+// starts from zero. Without a validator nothing is kept between tries. The partial file belongs to
+// `URL`, whichever mirror sent its bytes: a try on another mirror resumes it under the same
+// If-Range check, so a mirror with a different copy sends the whole file.
 //
 // Returns true on success (a complete 2xx body). On failure returns false, keeps the partial file
 // only when it can be resumed and, when `error` is given, stores a short Spanish description there.

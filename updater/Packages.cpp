@@ -30,14 +30,16 @@ namespace {
 // The bytes of every package that will be downloaded: from the signed lines, else as the server
 // gives their lengths (nothing when it does not give them all).
 std::optional<uint64_t> LongitudTotal(const EstadoActualizacion& run, const platform::TransferTimeouts& timeouts,
-                                      std::span<const release::PaqueteFirmado> firmados) {
+                                      std::span<const release::PaqueteFirmado> firmados,
+                                      const platform::Servidores* servidores) {
   platform::TransferOptions options;
   options.timeouts = timeouts;
   uint64_t total = 0;
   for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
     const Actualizacion& a = run.Actualizaciones(i);
     if (!EsNombrePlano(a.Archivo)) continue;
-    std::optional<uint64_t> length = firmados.empty() ? platform::HttpContentLength(a.URL, options)
+    std::optional<uint64_t> length = firmados.empty() ? platform::HttpContentLength(
+                                                          servidores ? servidores->EnElUltimo(a.URL) : a.URL, options)
                                                       : firmados[static_cast<size_t>(i - 1)].longitud;
     if (!length) return std::nullopt;
     total += *length;
@@ -49,7 +51,7 @@ std::optional<uint64_t> LongitudTotal(const EstadoActualizacion& run, const plat
 // checks the bytes as they are written and removes a file that differs. Returns false with the
 // reason in `error`.
 bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, const platform::TransferTimeouts& timeouts,
-               const release::PaqueteFirmado* firmado, std::string& error,
+               const release::PaqueteFirmado* firmado, platform::Servidores* servidores, std::string& error,
                const std::function<void(uint64_t)>& recibidos) {
   std::optional<platform::Sha256> hash;
   uint64_t longitud = 0;
@@ -71,7 +73,9 @@ bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, con
     }
     if (recibidos) recibidos(longitud);
   };
-  if (!platform::DescargarArchivo(a.URL, destino, timeouts, &error, observar)) return false;
+  platform::Reintentos reintentos;
+  reintentos.servidores = servidores;
+  if (!platform::DescargarArchivo(a.URL, destino, timeouts, reintentos, &error, observar)) return false;
   if (firmado == nullptr) return true;
   if (!hash) hash.emplace();  // an empty body shows no piece
   const std::string diferencia = release::DiferenciaPaquete(*firmado, longitud, hash->Final());
@@ -86,11 +90,12 @@ bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, con
 
 void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
                               const platform::TransferTimeouts& timeouts, StatusDisplay& estado,
-                              std::span<const release::PaqueteFirmado> firmados, ProgressDisplay* progreso) {
+                              std::span<const release::PaqueteFirmado> firmados, ProgressDisplay* progreso,
+                              platform::Servidores* servidores) {
   const std::filesystem::path tmp = CarpetaDescargas(carpetaPrograma);
   std::optional<ProgresoDescargas> progress;
   if (progreso != nullptr) {
-    progress.emplace(*progreso, LongitudTotal(run, timeouts, firmados), run.CantidadActualizaciones);
+    progress.emplace(*progreso, LongitudTotal(run, timeouts, firmados, servidores), run.CantidadActualizaciones);
   }
   std::function<void(uint64_t)> recibidos;
   if (progress) recibidos = [&progress](uint64_t bytes) { progress->Recibidos(bytes); };
@@ -103,7 +108,7 @@ void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesys
     if (progress) progress->Empieza(i);
     std::string error;
     const release::PaqueteFirmado* firmado = firmados.empty() ? nullptr : &firmados[static_cast<size_t>(i - 1)];
-    if (!Descargar(a, tmp / a.Archivo, timeouts, firmado, error, recibidos)) {
+    if (!Descargar(a, tmp / a.Archivo, timeouts, firmado, servidores, error, recibidos)) {
       fallidas += (fallidas.empty() ? "" : "; ") + a.URL + " (" + error + ")";
     }
   }
