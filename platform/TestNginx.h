@@ -60,7 +60,7 @@ class TestNginx {
   const std::filesystem::path& folder() const { return dir_.path(); }
   std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
 
- private:
+  // A port of 127.0.0.1 that was free a moment ago: nothing listens there.
   static int FreePort() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -73,6 +73,7 @@ class TestNginx {
     return ntohs(a.sin_port);
   }
 
+ private:
   bool Accepts() const {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};

@@ -14,6 +14,7 @@
 #include "platform/TestFifo.h"
 #include "platform/TestNginx.h"
 #include "platform/TestZip.h"
+#include "updater/EspejosDePrueba.h"
 #include "updater/UpdaterProcess.h"
 #include "updater/archive/ArchivoDePrueba.h"
 
@@ -142,6 +143,36 @@ TEST_F(UpdaterTest, ASettingsFileThatIsAFifoStopsTheRunInsteadOfHangingIt) {
     std::filesystem::remove(prog.path() / name);
     Escribir(prog.path() / name, before);
   }
+}
+
+TEST_F(UpdaterTest, WithTheHostDownAndAMirrorBusyTheRunIsServedByTheNextMirror) {
+  prueba::EspejosDePrueba espejos(www.path());
+  espejos.Preparar(prog.path());
+  Publicar("updater.txt", "4#" + espejos.Url("p/7.map"));
+  Publicar("p/7.map", "MAPA");
+
+  prueba::Salida s = Run("n\n");
+  EXPECT_EQ(s.status, 0) << s.out;
+  EXPECT_EQ(s.out,
+            "Buscando actualizaciones\nDescargando actualizaciones\nDescargando 1 de 1 actualizaciones\n"
+            "Instalando actualizaciones\nEl juego fue actualizado correctamente\n"
+            "Valdoria - Brisvel\nLa descarga se realizó exitosamente. ¿Desea ejecutar Valdoria ahora mismo?\n(S/N) ");
+  EXPECT_EQ(Leer(prog.path() / "Mapas/Mapas.VDR"),
+            BytesCabecera(7, 11) + "MAPA" + BytesIndice({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {7, 4}}));
+  espejos.ComprobarServidores("p/7.map");
+  EXPECT_EQ(Leer(prog.path() / "TMP" / ".espejos"),
+            "valdoria-espejos 1\n" + espejos.ocupado.Host() + "\n" + espejos.sano.Host() + "\n");
+
+  // With the healthy mirror gone too, the run stops and says why, the busy server among the reasons.
+  Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=" + espejos.muerto + "\r\nMirrors=" +
+                                            espejos.ocupado.Host() + "\r\nBusyTimeout=1\r\n");
+  s = Run("");
+  EXPECT_EQ(s.status, 1);
+  EXPECT_NE(s.out.find("No se pudo obtener la lista de actualizaciones de " + espejos.Url("updater.txt") +
+                       ": ningún servidor la atendió (" + espejos.muerto + ": no se pudo conectar con el servidor; " +
+                       espejos.ocupado.Host() + ": el servidor está ocupado (respondió "),
+            std::string::npos)
+      << s.out;
 }
 
 TEST_F(UpdaterTest, ADownloadKilledMidwayIsResumedByTheNextStart) {

@@ -1,0 +1,57 @@
+// The failover of a release day for the end-to-end tests of both builds: the list's host is down,
+// the first mirror answers every request with 503 and Retry-After: 1, the second serves the web
+// root. The installation's mirror order is set so that the busy one comes first.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/TempFolder.h"
+#include "platform/TestNginx.h"
+#include "updater/archive/ArchivoDePrueba.h"
+
+namespace updater::prueba {
+
+// How often `what` occurs in `text`.
+inline int Veces(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+class EspejosDePrueba {
+ public:
+  explicit EspejosDePrueba(const std::filesystem::path& www)
+      : muerto("127.0.0.1:" + std::to_string(platform::TestNginx::FreePort())),
+        ocupado(www, "access_log " + (logs.path() / "ocupado.log").string() +
+                         "; location / { add_header Retry-After 1 always; return 503; }"),
+        sano(www, "access_log " + (logs.path() / "sano.log").string() + ";") {}
+
+  // Updater.ini and the mirror order of the installation in `prog` (which has its TMP folder).
+  void Preparar(const std::filesystem::path& prog) const {
+    Escribir(prog / "Updater.ini", "[Updater]\r\nHost=" + muerto + "\r\nMirrors=" + sano.Host() + ", " + ocupado.Host() +
+                                       "\r\nBusyTimeout=3\r\nWebSite=www.valdoria.example\r\n");
+    Escribir(prog / "TMP" / ".espejos", "valdoria-espejos 1\n" + ocupado.Host() + "\n" + sano.Host() + "\n");
+  }
+
+  // An address of the list's host, as the list names its packages.
+  std::string Url(const std::string& path) const { return "http://" + muerto + "/" + path; }
+
+  // The busy mirror was asked for the list again after its Retry-After (within BusyTimeout), then
+  // left; the healthy one served the list and the package at `path`, once each.
+  void ComprobarServidores(const std::string& path) const {
+    const std::string busy = Leer(logs.path() / "ocupado.log"), healthy = Leer(logs.path() / "sano.log");
+    EXPECT_GE(Veces(busy, "\"GET /updater.txt HTTP/1.1\" 503 "), 2) << busy;
+    EXPECT_EQ(busy.find(path), std::string::npos) << busy;
+    EXPECT_EQ(Veces(healthy, "\"GET /updater.txt HTTP/1.1\" 200 "), 1) << healthy;
+    EXPECT_EQ(Veces(healthy, "\"GET /" + path + " HTTP/1.1\" 200 "), 1) << healthy;
+  }
+
+  platform::TempFolder logs;
+  std::string muerto;
+  platform::TestNginx ocupado, sano;
+};
+
+}  // namespace updater::prueba
