@@ -112,7 +112,7 @@ bool EsHostValido(const std::string& host) {
 }
 
 Servidores::Servidores(std::string host, Paciencia paciencia, Dormir dormir, Azar azar)
-    : host_(std::move(host)), paciencia_(paciencia), dormir_(std::move(dormir)), azar_(std::move(azar)) {
+    : host_(std::move(host)), paciencia_(paciencia), dormir_(std::move(dormir)), azar_(std::move(azar)), fallos_(1, 0) {
   if (!dormir_) dormir_ = [](milliseconds pausa) { std::this_thread::sleep_for(pausa); };
   if (!azar_) azar_ = AzarReal;
 }
@@ -125,20 +125,25 @@ void Servidores::PonerEspejos(const std::vector<std::string>& espejos) {
                                       [&](const std::string& o) { return Normal(o, "http") == Normal(e, "http"); });
     if (EsHostValido(e) && !repetido) espejos_.push_back(e);
   }
-  ultimo_ = 0;
+  fallos_.assign(espejos_.size() + 1, 0);
 }
 
-std::string Servidores::EnElUltimo(const std::string& url) const {
-  if (ultimo_ == 0) return url;
-  return EnOtroServidor(url, host_, espejos_[ultimo_ - 1]).value_or(url);
+std::vector<size_t> Servidores::Orden() const {
+  std::vector<size_t> orden(espejos_.size() + 1);
+  for (size_t i = 0; i < orden.size(); ++i) orden[i] = i;
+  std::stable_sort(orden.begin(), orden.end(), [this](size_t a, size_t b) { return fallos_[a] < fallos_[b]; });
+  return orden;
+}
+
+std::string Servidores::EnElPreferido(const std::string& url) const {
+  const size_t i = Orden().front();
+  if (i == 0) return url;
+  return EnOtroServidor(url, host_, espejos_[i - 1]).value_or(url);
 }
 
 void Servidores::Transferir(const std::string& url, const std::function<void(const std::string&)>& transferir) {
   const bool propio = EnOtroServidor(url, host_, host_).has_value();
-  std::vector<size_t> orden = {propio ? ultimo_ : 0};
-  for (size_t i = 0; propio && i <= espejos_.size(); ++i) {
-    if (i != ultimo_) orden.push_back(i);
-  }
+  const std::vector<size_t> orden = propio ? Orden() : std::vector<size_t>{0};
   const milliseconds limite{static_cast<int64_t>(paciencia_.BusyTimeout) * 1000};
   milliseconds esperado{0};
   std::string razones;
@@ -150,10 +155,10 @@ void Servidores::Transferir(const std::string& url, const std::function<void(con
     for (int32_t intento = 1;; ++intento) {
       try {
         transferir(direccion);
-        if (propio) ultimo_ = i;
         return;
       } catch (const TransferError& e) {
         if (!OtroServidorPuedeAyudar(e)) throw;
+        if (propio && intento == 1) ++fallos_[i];  // once a transfer, even if it serves after a pause
         ultimo = e;
         if (!EsOcupado(e)) {
           razon = e.what();

@@ -50,7 +50,7 @@ std::optional<std::string> EnOtroServidor(const std::string& url, const std::str
 // port of digits.
 bool EsHostValido(const std::string& host);
 
-// Not copyable: it remembers which server served last.
+// Not copyable: it remembers which servers failed in this run.
 class Servidores {
  public:
   using Dormir = std::function<void(std::chrono::milliseconds)>;
@@ -68,17 +68,21 @@ class Servidores {
   const std::vector<std::string>& espejos() const { return espejos_; }
 
   // Runs transferir(address) with `url` and, when `url` names the list's host and a failure
-  // allows it (OtroServidorPuedeAyudar), with the same path on every mirror in turn, starting with
-  // the server that served last. Returns when a try returns. A busy answer is tried again on the
-  // same server after its pause (PausaOcupado), within intentos and BusyTimeout in all.
+  // allows it (OtroServidorPuedeAyudar), with the same path on every mirror in turn. Returns when
+  // a try returns. A busy answer is tried again on the same server after its pause
+  // (PausaOcupado), within intentos and BusyTimeout in all. The servers are tried in the order
+  // of the list's host and then the mirrors, those that failed or answered busy in fewer
+  // transfers of this run first: once a host is found down or overloaded, the run's further
+  // transfers go to the others first.
   // Throws: what a try threw when no other server may help (another TransferError as it is,
   // and anything that is not a TransferError); else a TransferError of the last try's kind and
   // status that says, for one server, why it failed (that it was busy, if it was) and, for more,
   // each server's reason.
   void Transferir(const std::string& url, const std::function<void(const std::string&)>& transferir);
 
-  // `url` on the server that served last, when `url` names the list's host; `url` otherwise.
-  std::string EnElUltimo(const std::string& url) const;
+  // `url` on the server that the next transfer tries first, when `url` names the list's host;
+  // `url` otherwise.
+  std::string EnElPreferido(const std::string& url) const;
 
  private:
   std::string host_;
@@ -86,7 +90,10 @@ class Servidores {
   Paciencia paciencia_;
   Dormir dormir_;
   Azar azar_;
-  size_t ultimo_ = 0;  // 0: the list's host; i: mirror i - 1
+  // The servers in the order they are tried (0: the list's host; i: mirror i - 1).
+  std::vector<size_t> Orden() const;
+
+  std::vector<int32_t> fallos_;  // of each server: the transfers of this run it failed or was busy in
 };
 
 }  // namespace platform

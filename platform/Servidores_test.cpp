@@ -105,23 +105,24 @@ class ServidoresTest : public ::testing::Test {
   Servidores servidores;
 };
 
-TEST_F(ServidoresTest, ADeadHostAndABusyMirrorLeadToTheNextMirrorWhichThenServesFirst) {
+TEST_F(ServidoresTest, ADeadHostAndABusyMirrorAreWaitedForOnceThenTriedLast) {
   guion.Pon("http://a/u.txt", {kRechazo});
   guion.Pon("http://b:81/u.txt", {Ocupado(1), Ocupado(1), std::nullopt});
   servidores.Transferir("http://a/u.txt", guion.Transferir());
   EXPECT_EQ(guion.pedidas, (std::vector<std::string>{"http://a/u.txt", "http://b:81/u.txt", "http://b:81/u.txt",
                                                       "http://b:81/u.txt"}));
   EXPECT_EQ(pausas, (std::vector<milliseconds>{milliseconds(1000), milliseconds(1000)}));
-  EXPECT_EQ(servidores.EnElUltimo("http://a/p/1.zip"), "http://b:81/p/1.zip");
+  // The mirror that neither failed nor was busy comes first now; the others keep their order.
+  EXPECT_EQ(servidores.EnElPreferido("http://a/p/1.zip"), "http://c:82/p/1.zip");
+  EXPECT_EQ(servidores.EnElPreferido("http://cdn/p/1.zip"), "http://cdn/p/1.zip");
 
-  // The next transfer starts where the last one ended; the dead host is tried after it.
   guion.pedidas.clear();
-  guion.Pon("http://b:81/p/1.zip", {TransferError("cortada", Kind::kCut)});
-  guion.Pon("http://c:82/p/1.zip", {std::nullopt});
+  guion.Pon("http://c:82/p/1.zip", {TransferError("cortada", Kind::kCut)});
+  guion.Pon("http://b:81/p/1.zip", {std::nullopt});
   servidores.Transferir("http://a/p/1.zip", guion.Transferir());
-  EXPECT_EQ(guion.pedidas, (std::vector<std::string>{"http://b:81/p/1.zip", "http://a/p/1.zip", "http://c:82/p/1.zip"}));
-  EXPECT_EQ(servidores.EnElUltimo("http://a/p/2.zip"), "http://c:82/p/2.zip");
-  EXPECT_EQ(servidores.EnElUltimo("http://cdn/p/2.zip"), "http://cdn/p/2.zip");
+  EXPECT_EQ(guion.pedidas, (std::vector<std::string>{"http://c:82/p/1.zip", "http://a/p/1.zip", "http://b:81/p/1.zip"}));
+  // Each failed once; the one that failed twice goes last.
+  EXPECT_EQ(servidores.EnElPreferido("http://a/p/2.zip"), "http://b:81/p/2.zip");
 }
 
 TEST_F(ServidoresTest, FailuresThatNoOtherServerCanHelpWithAreThrownAtOnce) {

@@ -39,7 +39,7 @@ std::optional<uint64_t> LongitudTotal(const EstadoActualizacion& run, const plat
     const Actualizacion& a = run.Actualizaciones(i);
     if (!EsNombrePlano(a.Archivo)) continue;
     std::optional<uint64_t> length = firmados.empty() ? platform::HttpContentLength(
-                                                          servidores ? servidores->EnElUltimo(a.URL) : a.URL, options)
+                                                          servidores ? servidores->EnElPreferido(a.URL) : a.URL, options)
                                                       : firmados[static_cast<size_t>(i - 1)].longitud;
     if (!length) return std::nullopt;
     total += *length;
