@@ -148,7 +148,10 @@ void Servidores::Transferir(const std::string& url, const std::function<void(con
   milliseconds esperado{0};
   std::string razones;
   std::optional<TransferError> ultimo;
-  for (size_t i : orden) {
+  for (size_t k = 0; k < orden.size(); ++k) {
+    const size_t i = orden[k];
+    const int32_t intentos =
+        k + 1 < orden.size() ? std::min(paciencia_.intentos, paciencia_.intentos_antes_de_otro) : paciencia_.intentos;
     const std::string servidor = i == 0 ? host_ : espejos_[i - 1];
     const std::string direccion = i == 0 ? url : *EnOtroServidor(url, host_, servidor);
     std::string razon;
@@ -165,7 +168,7 @@ void Servidores::Transferir(const std::string& url, const std::function<void(con
           break;
         }
         const milliseconds pausa = PausaOcupado(paciencia_, intento, e.retry_after(), azar_());
-        if (intento < paciencia_.intentos && esperado + pausa <= limite) {
+        if (intento < intentos && esperado + pausa <= limite) {
           dormir_(pausa);
           esperado += pausa;
           continue;
@@ -173,7 +176,7 @@ void Servidores::Transferir(const std::string& url, const std::function<void(con
         razon = "el servidor está ocupado (respondió " + std::to_string(intento) + (intento == 1 ? " vez" : " veces") +
                 " con el estado HTTP " + std::to_string(e.status()) + " en " + Segundos(esperado) +
                 " segundos de espera";
-        if (e.retry_after() && intento < paciencia_.intentos) {
+        if (e.retry_after() && intento < intentos) {
           razon += "; pidió esperar " + std::to_string(*e.retry_after()) + " segundos más";
         }
         razon += ")";

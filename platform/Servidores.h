@@ -18,8 +18,11 @@ namespace platform {
 struct Paciencia {
   // Seconds of waiting in all for one transfer, over every server it is tried on.
   int32_t BusyTimeout = 60;
-  // Tries of one server while it answers busy.
+  // Tries of one server while it answers busy: of the last one to try, and of one with another
+  // server after it (a player who waits long on an overloaded mirror finishes later than one who
+  // moves on; only the last has nothing better to wait for).
   int32_t intentos = 6;
+  int32_t intentos_antes_de_otro = 3;
   // Without Retry-After: the first pause, doubled before each further one up to `mayor`, each
   // drawn at random between its half and its whole so that players who were turned away
   // together do not come back together.
@@ -70,7 +73,8 @@ class Servidores {
   // Runs transferir(address) with `url` and, when `url` names the list's host and a failure
   // allows it (OtroServidorPuedeAyudar), with the same path on every mirror in turn. Returns when
   // a try returns. A busy answer is tried again on the same server after its pause
-  // (PausaOcupado), within intentos and BusyTimeout in all. The servers are tried in the order
+  // (PausaOcupado), within intentos (intentos_antes_de_otro while another server is left) and
+  // BusyTimeout in all. The servers are tried in the order
   // of the list's host and then the mirrors, those that failed or answered busy in fewer
   // transfers of this run first: once a host is found down or overloaded, the run's further
   // transfers go to the others first.

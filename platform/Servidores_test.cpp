@@ -148,12 +148,13 @@ TEST_F(ServidoresTest, EveryServerFailingIsOneErrorNamingEachAndSayingWhichWasBu
   } catch (const TransferError& e) {
     EXPECT_STREQ(e.what(),
                  "ningún servidor la atendió (a: no se pudo conectar con el servidor; b:81: el servidor está ocupado "
-                 "(respondió 4 veces con el estado HTTP 503 en 4 segundos de espera); c:82: el servidor respondió con "
+                 "(respondió 3 veces con el estado HTTP 503 en 2 segundos de espera); c:82: el servidor respondió con "
                  "el estado HTTP 502)");
     EXPECT_EQ(e.status(), 502);
   }
-  // Without Retry-After: half of 1, 2 and 4 seconds (the random draw is 0 here).
-  EXPECT_EQ(pausas, (std::vector<milliseconds>{milliseconds(500), milliseconds(1000), milliseconds(2000)}));
+  // Without Retry-After: half of 1 and 2 seconds (the random draw is 0 here); with a server left
+  // after it, a busy one is tried three times, not four.
+  EXPECT_EQ(pausas, (std::vector<milliseconds>{milliseconds(500), milliseconds(1000)}));
 }
 
 TEST_F(ServidoresTest, TheWaitsOfOneTransferStayWithinBusyTimeoutOverAllServers) {
