@@ -12,6 +12,7 @@
 // largest updater, and the wall time from the first start to the last exit; the two cases run in
 // interleaved repetitions and their wall times are compared (median, spread and ratio).
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -145,7 +146,9 @@ class Dia {
     std::vector<std::string> vars = {"PATH=/usr/bin:/bin", "UPDATER_TERMINAL=1", ""};
     Ronda r;
     std::map<pid_t, size_t> pids;
-    // A child's peak starts from this process's size: reset its peak to its current size first.
+    // A child's peak starts from this process's size: give back the memory of the last comparison,
+    // then reset this process's peak to its current size.
+    ::malloc_trim(0);
     if (std::ofstream clear{"/proc/self/clear_refs"}) clear << "5";
     const auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < carpetas.size(); ++i) {
@@ -255,7 +258,7 @@ int main(int argc, char** argv) {
   for (const bool espejos : {true, false}) {
     benchmark::RegisterBenchmark(espejos ? "DiaDeLanzamiento/100" : "UnServidor/100", updater::Jugadores, espejos)
         ->Iterations(1)
-        ->Repetitions(3)
+        ->Repetitions(5)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
   }
