@@ -14,6 +14,7 @@
 
 #include "platform/TempFolder.h"
 #include "platform/TestHttpServer.h"
+#include "platform/TestNginx.h"
 
 namespace platform {
 namespace {
@@ -302,15 +303,7 @@ TEST_F(Reanudar, AServerThatStopsHonouringRangesMidRunStartsTheObserverAgain) {
 // The list's host is down: the package comes from the mirror, and a part it left is resumed there
 // (by the next run) only while the mirror's copy has the same validator.
 TEST_F(Reanudar, APartialFromAMirrorIsResumedFromItUnderTheValidatorCheck) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);  // nothing listens there now
-  const std::string host = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+  const std::string host = "127.0.0.1:" + std::to_string(TestNginx::FreePort());
   const std::string url = "http://" + host + "/r.BMP";
   const auto run = [&](std::string* error) {
     Servidores servidores(host);

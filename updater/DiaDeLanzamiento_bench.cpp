@@ -43,21 +43,11 @@ namespace updater {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::bench::Content;
 using platform::TempFolder;
 using platform::TestNginx;
 
 constexpr int kJugadores = 100;
-
-// Bytes no layer can shortcut, about as compressible as the game's maps (about 2:1).
-std::string Content(size_t size, uint64_t seed) {
-  std::string out(size, '\0');
-  uint64_t x = seed * 0x9e3779b97f4a7c15ull + 1;
-  for (char& c : out) {
-    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-    c = static_cast<char>(x & 0x0f);
-  }
-  return out;
-}
 
 // Every file of an installation by path, as its length and a hash of its bytes (the benchmark
 // stays small: its size counts into each updater's peak), but the program, its output and its

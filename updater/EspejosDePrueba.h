@@ -27,10 +27,14 @@ class EspejosDePrueba {
       : muerto("127.0.0.1:" + std::to_string(platform::TestNginx::FreePort())),
         ocupado(www, "access_log " + (logs.path() / "ocupado.log").string() +
                          "; location / { add_header Retry-After 1 always; return 503; }"),
-        sano(www, "access_log " + (logs.path() / "sano.log").string() + ";") {}
+        sano(www, "access_log " + (logs.path() / "sano.log").string() + ";"),
+        www_(www) {}
 
-  // Updater.ini and the mirror order of the installation in `prog` (which has its TMP folder).
+  // Updater.ini and the mirror order of the installation in `prog` (which has its TMP folder),
+  // and a list of one package, 7.map, on the list's host.
   void Preparar(const std::filesystem::path& prog) const {
+    Escribir(www_ / "updater.txt", "4#" + Url("p/7.map"));
+    Escribir(www_ / "p/7.map", "MAPA");
     Escribir(prog / "Updater.ini", "[Updater]\r\nHost=" + muerto + "\r\nMirrors=" + sano.Host() + ", " + ocupado.Host() +
                                        "\r\nBusyTimeout=3\r\nWebSite=www.valdoria.example\r\n");
     Escribir(prog / "TMP" / ".espejos", "valdoria-espejos 1\n" + ocupado.Host() + "\n" + sano.Host() + "\n");
@@ -39,19 +43,30 @@ class EspejosDePrueba {
   // An address of the list's host, as the list names its packages.
   std::string Url(const std::string& path) const { return "http://" + muerto + "/" + path; }
 
-  // The busy mirror was asked for the list again after its Retry-After (within BusyTimeout), then
-  // left; the healthy one served the list and the package at `path`, once each.
-  void ComprobarServidores(const std::string& path) const {
+  // The run in `prog` installed 7.map and ended as usual, answered No; the busy mirror was asked
+  // for the list again after its Retry-After (within BusyTimeout), then left; the healthy one
+  // served the list and the package, once each.
+  void Comprobar(const std::string& salida, const std::filesystem::path& prog) const {
+    EXPECT_EQ(salida,
+              "Buscando actualizaciones\nDescargando actualizaciones\nDescargando 1 de 1 actualizaciones\n"
+              "Instalando actualizaciones\nEl juego fue actualizado correctamente\n"
+              "Valdoria - Brisvel\nLa descarga se realizó exitosamente. ¿Desea ejecutar Valdoria ahora mismo?\n(S/N) ");
+    EXPECT_EQ(Leer(prog / "Mapas/Mapas.VDR"),
+              BytesCabecera(7, 11) + "MAPA" +
+                  BytesIndice({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {7, 4}}));
     const std::string busy = Leer(logs.path() / "ocupado.log"), healthy = Leer(logs.path() / "sano.log");
     EXPECT_GE(Veces(busy, "\"GET /updater.txt HTTP/1.1\" 503 "), 2) << busy;
-    EXPECT_EQ(busy.find(path), std::string::npos) << busy;
+    EXPECT_EQ(busy.find("/p/7.map"), std::string::npos) << busy;
     EXPECT_EQ(Veces(healthy, "\"GET /updater.txt HTTP/1.1\" 200 "), 1) << healthy;
-    EXPECT_EQ(Veces(healthy, "\"GET /" + path + " HTTP/1.1\" 200 "), 1) << healthy;
+    EXPECT_EQ(Veces(healthy, "\"GET /p/7.map HTTP/1.1\" 200 "), 1) << healthy;
   }
 
   platform::TempFolder logs;
   std::string muerto;
   platform::TestNginx ocupado, sano;
+
+ private:
+  std::filesystem::path www_;
 };
 
 }  // namespace updater::prueba

@@ -150,18 +150,10 @@ TEST_F(UpdaterWindows, AHostilePackageChangesNothingAndAFailedDownloadStopsTheRu
 TEST_F(UpdaterWindows, WithTheHostDownAndAMirrorBusyTheRunIsServedByTheNextMirror) {
   prueba::EspejosDePrueba espejos(www.path());
   espejos.Preparar(prog.path());
-  Publicar("updater.txt", "4#" + espejos.Url("p/7.map"));
-  Publicar("p/7.map", "MAPA");
 
   const prueba::Salida s = Run("n\n");
   EXPECT_EQ(s.status, 0) << s.out;
-  EXPECT_EQ(s.out,
-            "Buscando actualizaciones\nDescargando actualizaciones\nDescargando 1 de 1 actualizaciones\n"
-            "Instalando actualizaciones\nEl juego fue actualizado correctamente\n"
-            "Valdoria - Brisvel\nLa descarga se realizó exitosamente. ¿Desea ejecutar Valdoria ahora mismo?\n(S/N) ");
-  EXPECT_EQ(Leer(prog.path() / "Mapas/Mapas.VDR"),
-            BytesCabecera(7, 11) + "MAPA" + BytesIndice({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {7, 4}}));
-  espejos.ComprobarServidores("p/7.map");
+  espejos.Comprobar(s.out, prog.path());
 }
 
 // The real window under Wine on an X server with no window manager: the client area, barra and

@@ -148,18 +148,10 @@ TEST_F(UpdaterTest, ASettingsFileThatIsAFifoStopsTheRunInsteadOfHangingIt) {
 TEST_F(UpdaterTest, WithTheHostDownAndAMirrorBusyTheRunIsServedByTheNextMirror) {
   prueba::EspejosDePrueba espejos(www.path());
   espejos.Preparar(prog.path());
-  Publicar("updater.txt", "4#" + espejos.Url("p/7.map"));
-  Publicar("p/7.map", "MAPA");
 
   prueba::Salida s = Run("n\n");
   EXPECT_EQ(s.status, 0) << s.out;
-  EXPECT_EQ(s.out,
-            "Buscando actualizaciones\nDescargando actualizaciones\nDescargando 1 de 1 actualizaciones\n"
-            "Instalando actualizaciones\nEl juego fue actualizado correctamente\n"
-            "Valdoria - Brisvel\nLa descarga se realizó exitosamente. ¿Desea ejecutar Valdoria ahora mismo?\n(S/N) ");
-  EXPECT_EQ(Leer(prog.path() / "Mapas/Mapas.VDR"),
-            BytesCabecera(7, 11) + "MAPA" + BytesIndice({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {7, 4}}));
-  espejos.ComprobarServidores("p/7.map");
+  espejos.Comprobar(s.out, prog.path());
   EXPECT_EQ(Leer(prog.path() / "TMP" / ".espejos"),
             "valdoria-espejos 1\n" + espejos.ocupado.Host() + "\n" + espejos.sano.Host() + "\n");
 
