@@ -42,7 +42,7 @@ std::vector<std::string> OrdenDeEspejos(const std::filesystem::path& carpetaProg
   const std::function<size_t(size_t)> sortear = azar ? azar : AzarReal;
   std::error_code ec;
   const std::filesystem::path tmp = CarpetaDescargas(carpetaPrograma);
-  const std::filesystem::path archivo = tmp / ".espejos";
+  const std::filesystem::path archivo = tmp / kArchivoEspejos;
   const std::vector<std::string> guardado = Leer(archivo);
   std::vector<std::string> orden;
   for (const std::string& e : guardado) {

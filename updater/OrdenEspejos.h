@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace updater {
+
+// The name of the kept order in the download folder.
+inline constexpr std::string_view kArchivoEspejos = ".espejos";
 
 // The kept order of the download folder's TMP/.espejos, for the mirrors `espejos` of the
 // settings: those already kept stay in their order, the others are put in at places drawn at
