@@ -50,7 +50,7 @@ class EspejosDePrueba {
     EXPECT_EQ(salida,
               "Buscando actualizaciones\nDescargando actualizaciones\nDescargando 1 de 1 actualizaciones\n"
               "Instalando actualizaciones\nEl juego fue actualizado correctamente\n"
-              "Valdoria - Brisvel\nLa descarga se realizó exitosamente. ¿Desea ejecutar Valdoria ahora mismo?\n(S/N) ");
+              "Valdoria - Brisvel\nLa descarga se realizó exitosamente. ¿Desea ejecutar Valdoria ahora mismo?\n(S/N) \n");
     EXPECT_EQ(Leer(prog / "Mapas/Mapas.VDR"),
               BytesCabecera(7, 11) + "MAPA" +
                   BytesIndice({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {7, 4}}));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 #include "platform/TempFolder.h"
 #include "platform/TestFifo.h"
@@ -23,6 +24,7 @@ TEST(UpdaterSettings, DefaultsWithoutTheFile) {
   EXPECT_EQ(s.Timeouts.MinSpeedTime, 30);
   EXPECT_EQ(s.Timeouts.BusyTimeout, 60);
   EXPECT_TRUE(s.Mirrors.empty());
+  EXPECT_FALSE(s.Progreso);
   EXPECT_EQ(UrlListaActualizaciones(s), "http://" UPDATER_DEFAULT_HOST "/updater.txt");
 }
 
@@ -49,6 +51,11 @@ TEST(UpdaterSettings, ReadsEveryKeyAndRefusesUnusableTimeouts) {
   for (const char* speed : {"0", "-5", "104857601", "1k"}) {
     std::ofstream(dir.path() / "updater.INI") << "[Updater]\r\nMinSpeed=" << speed << "\r\n";
     EXPECT_EQ(LeerUpdaterSettings(dir.path()).Timeouts.MinSpeed, UPDATER_DEFAULT_MIN_SPEED) << speed;
+  }
+  // Only 1 asks for the live progress; any other value keeps the window as stored.
+  for (auto [value, live] : {std::pair{"1", true}, {"0", false}, {"2", false}, {"si", false}, {"", false}}) {
+    std::ofstream(dir.path() / "updater.INI") << "[Updater]\r\nProgreso=" << value << "\r\n";
+    EXPECT_EQ(LeerUpdaterSettings(dir.path()).Progreso, live) << value;
   }
 }
 

@@ -121,7 +121,11 @@ TEST_F(PublicarTest, WrongUsageIsStatus2) {
            {"firmar", "k", "w", "--caduca", "-3"}, {"nueva", "w", "4", "http://h"}, {"comprobar", "p"}, {"borrar", "x"}}) {
     prueba::Salida s = Publicar(args);
     EXPECT_EQ(s.status, 2);
-    EXPECT_THAT(s.out, HasSubstr("uso: publicar claves PRIVADA"));
+    // Every subcommand with what it does.
+    for (const char* line : {"publicar claves PRIVADA   ", "publicar nueva CARPETA VERSION URL_BASE PAQUETE...\n   ",
+                             "publicar firmar PRIVADA CARPETA [--caduca DÍAS]\n   ", "publicar comprobar PUBLICA CARPETA   "}) {
+      EXPECT_THAT(s.out, HasSubstr(line));
+    }
   }
 }
 
