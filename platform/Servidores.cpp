@@ -177,7 +177,7 @@ void Servidores::Transferir(const std::string& url, const std::function<void(con
                 " con el estado HTTP " + std::to_string(e.status()) + " en " + Segundos(esperado) +
                 " segundos de espera";
         if (e.retry_after() && intento < intentos) {
-          razon += "; pidió esperar " + std::to_string(*e.retry_after()) + " segundos más";
+          razon += "; pidió esperar " + std::to_string(*e.retry_after()) + " segundos";
         }
         razon += ")";
         break;

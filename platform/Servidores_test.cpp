@@ -167,7 +167,7 @@ TEST_F(ServidoresTest, TheWaitsOfOneTransferStayWithinBusyTimeoutOverAllServers)
   } catch (const TransferError& e) {
     EXPECT_EQ(e.status(), 503);
     EXPECT_NE(std::string(e.what()).find("c:82: el servidor está ocupado (respondió 1 vez con el estado HTTP 503 en "
-                                         "10 segundos de espera; pidió esperar 30 segundos más)"),
+                                         "10 segundos de espera; pidió esperar 30 segundos)"),
               std::string::npos)
         << e.what();
   }
