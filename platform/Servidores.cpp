@@ -44,7 +44,8 @@ std::optional<Partes> Partir(const std::string& url) {
   return p;
 }
 
-std::string Segundos(milliseconds ms) { return std::to_string((ms.count() + 500) / 1000); }
+std::string Segundos(int64_t n) { return std::to_string(n) + (n == 1 ? " segundo" : " segundos"); }
+std::string Segundos(milliseconds ms) { return Segundos((ms.count() + 500) / 1000); }
 
 double AzarReal() {
   thread_local std::mt19937_64 generador{std::random_device{}()};
@@ -174,10 +175,9 @@ void Servidores::Transferir(const std::string& url, const std::function<void(con
           continue;
         }
         razon = "el servidor está ocupado (respondió " + std::to_string(intento) + (intento == 1 ? " vez" : " veces") +
-                " con el estado HTTP " + std::to_string(e.status()) + " en " + Segundos(esperado) +
-                " segundos de espera";
+                " con el estado HTTP " + std::to_string(e.status()) + " en " + Segundos(esperado) + " de espera";
         if (e.retry_after() && intento < intentos) {
-          razon += "; pidió esperar " + std::to_string(*e.retry_after()) + " segundos";
+          razon += "; pidió esperar " + Segundos(*e.retry_after());
         }
         razon += ")";
         break;

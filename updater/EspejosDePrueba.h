@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/TempFolder.h"
 #include "platform/TestNginx.h"
+#include "updater/UpdaterProcess.h"
 #include "updater/archive/ArchivoDePrueba.h"
 
 namespace updater::prueba {
@@ -38,6 +40,21 @@ class EspejosDePrueba {
     Escribir(prog / "Updater.ini", "[Updater]\r\nHost=" + muerto + "\r\nMirrors=" + sano.Host() + ", " + ocupado.Host() +
                                        "\r\nBusyTimeout=3\r\nWebSite=www.valdoria.example\r\n");
     Escribir(prog / "TMP" / ".espejos", "valdoria-espejos 1\n" + ocupado.Host() + "\n" + sano.Host() + "\n");
+  }
+
+  // The same installation with the busy mirror alone, and a BusyTimeout shorter than its
+  // Retry-After: the run stops at once and says that the server was busy and what it asked for.
+  void ComprobarOcupado(const std::filesystem::path& prog, const std::function<Salida()>& ejecutar) const {
+    Escribir(prog / "Updater.ini",
+             "[Updater]\r\nHost=" + muerto + "\r\nMirrors=" + ocupado.Host() + "\r\nBusyTimeout=1\r\n");
+    const Salida s = ejecutar();
+    EXPECT_EQ(s.status, 1);
+    EXPECT_NE(s.out.find("Valdoria - Brisvel\nNo se pudo obtener la lista de actualizaciones de " + Url("updater.txt") +
+                         ": ningún servidor la atendió (" + muerto + ": no se pudo conectar con el servidor; " +
+                         ocupado.Host() + ": el servidor está ocupado (respondió 1 vez con el estado HTTP 503 en 0 "
+                         "segundos de espera; pidió esperar 1 segundo)).\n"),
+              std::string::npos)
+        << s.out;
   }
 
   // An address of the list's host, as the list names its packages.

@@ -154,6 +154,7 @@ TEST_F(UpdaterWindows, WithTheHostDownAndAMirrorBusyTheRunIsServedByTheNextMirro
   const prueba::Salida s = Run("n\n");
   EXPECT_EQ(s.status, 0) << s.out;
   espejos.Comprobar(s.out, prog.path());
+  espejos.ComprobarOcupado(prog.path(), [this] { return Run(""); });
 }
 
 // The real window under Wine on an X server with no window manager: the client area, barra and

@@ -155,16 +155,7 @@ TEST_F(UpdaterTest, WithTheHostDownAndAMirrorBusyTheRunIsServedByTheNextMirror) 
   EXPECT_EQ(Leer(prog.path() / "TMP" / ".espejos"),
             "valdoria-espejos 1\n" + espejos.ocupado.Host() + "\n" + espejos.sano.Host() + "\n");
 
-  // With the healthy mirror gone too, the run stops and says why, the busy server among the reasons.
-  Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=" + espejos.muerto + "\r\nMirrors=" +
-                                            espejos.ocupado.Host() + "\r\nBusyTimeout=1\r\n");
-  s = Run("");
-  EXPECT_EQ(s.status, 1);
-  EXPECT_NE(s.out.find("No se pudo obtener la lista de actualizaciones de " + espejos.Url("updater.txt") +
-                       ": ningún servidor la atendió (" + espejos.muerto + ": no se pudo conectar con el servidor; " +
-                       espejos.ocupado.Host() + ": el servidor está ocupado (respondió "),
-            std::string::npos)
-      << s.out;
+  espejos.ComprobarOcupado(prog.path(), [this] { return Run(""); });
 }
 
 TEST_F(UpdaterTest, ADownloadKilledMidwayIsResumedByTheNextStart) {
