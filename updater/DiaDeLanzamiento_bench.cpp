@@ -1,10 +1,10 @@
 // Release day: one signed release of about 20 MB in 50 packages, and 100 players who start the
 // updater within one second, each in an installation of its own (terminal mode, answering No).
 //
-//   DiaDeLanzamiento: the list's host is down (nothing listens on its port), and Updater.ini names
-//     two mirrors of the same web root: one nginx that answers 503 (without Retry-After) to half
-//     of the requests, drawn at random, and one healthy nginx. Each installation draws its own
-//     mirror order.
+//   DiaDeLanzamiento: the list's host is down (its nginx, the baseline's, is stopped: nothing
+//     listens on its port), and Updater.ini names two mirrors of the same web root: one nginx
+//     that answers 503 (without Retry-After) to half of the requests, drawn at random, and one
+//     healthy nginx. Each installation draws its own mirror order.
 //   UnServidor: the same 100 runs against one healthy nginx on the list's host, no mirrors.
 //
 // Reported per repetition: the share of runs that finished (exit 0) and of installations identical
@@ -113,7 +113,6 @@ class Dia {
 
   struct Ronda {
     int terminadas = 0;
-    int identicas = 0;
     double pico_mib = 0;
     double arranque_s = 0;  // from the first start to the last
   };
