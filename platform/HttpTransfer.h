@@ -36,6 +36,7 @@ class TransferError : public std::runtime_error {
     kOther,
     kCut,           // the connection dropped before the whole body had come: worth another try
     kStatus,        // the server answered with a status other than 2xx (status())
+    kWrongRange,    // a partial answer (206) that does not start at resume_from
     kNoConnection,  // no server was reached: its name not found, refused, or no answer in time
     kTimeout,       // the server stopped sending or sent too slowly (a guard ended the transfer)
   };

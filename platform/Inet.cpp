@@ -14,18 +14,21 @@ class CurlInet final : public Inet {
       servidores_ = &propios_.emplace("", paciencia);
     }
     options_.timeouts = timeouts;
-    options_.max_bytes = kInetMaxBody;
     // The list is a few hundred bytes: it comes whole within ListTimeout, or not at all.
     options_.deadline = true;
   }
 
   void SetURL(std::string url) override { url_ = std::move(url); }
 
-  std::string OpenURL() override {
+  std::string OpenURL() override { return OpenURLUpTo(kInetMaxBody); }
+
+  std::string OpenURLUpTo(uint64_t max_bytes) override {
+    TransferOptions options = options_;
+    options.max_bytes = max_bytes;
     std::string body;
     servidores_->Transferir(url_, [&](const std::string& direccion) {
       body.clear();
-      HttpGet(direccion, options_, [&body](std::string_view piece) {
+      HttpGet(direccion, options, [&body](std::string_view piece) {
         body.append(piece);
         return true;
       });

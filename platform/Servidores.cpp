@@ -81,6 +81,7 @@ bool OtroServidorPuedeAyudar(const TransferError& e) {
     case TransferError::Kind::kStatus:
       return EsOcupado(e) || (e.status() >= 500 && e.status() <= 599);
     case TransferError::Kind::kOther:
+    case TransferError::Kind::kWrongRange:  // the download itself starts over from the first byte
       break;
   }
   return false;
