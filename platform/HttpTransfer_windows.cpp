@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -82,8 +83,29 @@ std::string Describe(DWORD code, Phase phase, const TransferOptions& o) {
   }
 }
 
+// What kind of failure a WinHTTP or socket error is, for the callers that try again or elsewhere.
+TransferError::Kind KindOf(DWORD code, Phase phase) {
+  using Kind = TransferError::Kind;
+  switch (code) {
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+    case WSAHOST_NOT_FOUND:
+    case WSANO_DATA:
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+    case WSAECONNREFUSED:
+    case WSAENETUNREACH:
+    case WSAEHOSTUNREACH:
+      return Kind::kNoConnection;
+    case ERROR_WINHTTP_TIMEOUT:
+    case WSAETIMEDOUT:
+      return phase == Phase::kConnecting ? Kind::kNoConnection : Kind::kTimeout;
+    default:
+      if (IsCut(code)) return phase == Phase::kReceiving ? Kind::kCut : Kind::kNoConnection;
+      return Kind::kOther;
+  }
+}
+
 [[noreturn]] void Fail(DWORD code, Phase phase, const TransferOptions& o) {
-  throw TransferError(Describe(code, phase, o), IsCut(code) ? TransferError::Kind::kCut : TransferError::Kind::kOther);
+  throw TransferError(Describe(code, phase, o), KindOf(code, phase));
 }
 
 // What the status callback tells the thread that waits for the request's operation in progress.
@@ -146,11 +168,13 @@ struct Watch {
   Clock::time_point request_start;
   uint64_t received = 0;  // headers and body, of every answer
 
-  std::optional<std::string> Ended(bool connected, Clock::time_point now) {
+  // The failure that ends the transfer at `now`, if any.
+  std::optional<TransferError> Ended(bool connected, Clock::time_point now) {
     if (!connected && now - request_start >= std::chrono::seconds(options.timeouts.ConnectTimeout)) {
-      return ConnectTimeoutText(options);
+      return TransferError(ConnectTimeoutText(options), TransferError::Kind::kNoConnection);
     }
-    return guard.Check(received, now);
+    if (auto end = guard.Check(received, now)) return TransferError(*end, TransferError::Kind::kTimeout);
+    return std::nullopt;
   }
 };
 
@@ -177,7 +201,7 @@ void Await(Exchange& x, Watch& watch, Phase phase, Start start) {
   std::unique_lock lock(p.mutex);
   // A few looks a second are enough for guards counted in seconds.
   while (!p.changed.wait_for(lock, std::chrono::milliseconds(100), [&p] { return p.done; })) {
-    if (auto end = watch.Ended(p.connected, Clock::now())) throw TransferError(*end);
+    if (auto end = watch.Ended(p.connected, Clock::now())) throw *end;
   }
   if (p.error != 0) Fail(p.error, p.connected ? Phase::kReceiving : Phase::kConnecting, watch.options);
 }
@@ -371,7 +395,10 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
   // Nothing of an error page reaches the sink.
   if (status < 200 || status > 299) {
     throw TransferError("el servidor respondió con el estado HTTP " + std::to_string(status),
-                        TransferError::Kind::kStatus, static_cast<int32_t>(status));
+                        TransferError::Kind::kStatus, static_cast<int32_t>(status),
+                        RetryAfterSeconds(Narrow(Header(x.request.get(), WINHTTP_QUERY_RETRY_AFTER)),
+                                          Narrow(Header(x.request.get(), WINHTTP_QUERY_DATE)),
+                                          static_cast<int64_t>(std::time(nullptr))));
   }
   if (status == 206 && ContentRangeStart(Narrow(Header(x.request.get(), WINHTTP_QUERY_CONTENT_RANGE))) !=
                            options.resume_from) {
@@ -390,7 +417,9 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
     received += read;
     watch.received += read;
     // A trickle never lets a wait run out: the guards end it.
-    if (auto end = watch.guard.Check(watch.received, Clock::now())) throw TransferError(*end);
+    if (auto end = watch.guard.Check(watch.received, Clock::now())) {
+      throw TransferError(*end, TransferError::Kind::kTimeout);
+    }
     if (options.max_bytes != 0 && received > options.max_bytes) throw TransferError(too_large);
     if (!sink(std::string_view(x.pending->buffer.data(), read))) throw TransferError(std::string(sink_failure));
   }

@@ -303,14 +303,20 @@ bool DescargarArchivo(const std::string& URL, const fs::path& path, const Transf
   options.no_cache = true;
   options.min_speed = true;
   options.on_head = [&partial](const ResponseHead& head) { partial.Begin(head); };
+  Paciencia paciencia;
+  paciencia.BusyTimeout = timeouts.BusyTimeout;
+  std::optional<Servidores> propios;
+  Servidores& servidores = reintentos.servidores != nullptr ? *reintentos.servidores : propios.emplace("", paciencia);
   bool whole_again = false;  // a refused range was already answered by one whole try
   for (int intento = 1;; ++intento) {
-    options.resume_from = partial.validator().empty() ? 0 : partial.length();
-    options.if_range = partial.validator();
     try {
-      HttpGet(URL, options, [&partial](std::string_view piece) {
-        partial.Append(piece);
-        return true;
+      servidores.Transferir(URL, [&](const std::string& direccion) {
+        options.resume_from = partial.validator().empty() ? 0 : partial.length();
+        options.if_range = partial.validator();
+        HttpGet(direccion, options, [&partial](std::string_view piece) {
+          partial.Append(piece);
+          return true;
+        });
       });
       break;
     } catch (const TransferError& e) {

@@ -20,6 +20,7 @@
 #include "platform/TestNginx.h"
 #include "platform/TestPartialDownload.h"
 #include "platform/TestZip.h"
+#include "updater/EspejosDePrueba.h"
 #include "updater/UpdaterProcess.h"
 #include "updater/WindowsStage.h"
 #include "updater/XvfbTools.h"
@@ -144,6 +145,16 @@ TEST_F(UpdaterWindows, AHostilePackageChangesNothingAndAFailedDownloadStopsTheRu
                 "próximo inicio.\n");
   EXPECT_EQ(Leer(prog.path() / "Configs.ini"), kConfigs);
   EXPECT_EQ(Names(), before);
+}
+
+TEST_F(UpdaterWindows, WithTheHostDownAndAMirrorBusyTheRunIsServedByTheNextMirror) {
+  prueba::EspejosDePrueba espejos(www.path());
+  espejos.Preparar(prog.path());
+
+  const prueba::Salida s = Run("n\n");
+  EXPECT_EQ(s.status, 0) << s.out;
+  espejos.Comprobar(s.out, prog.path());
+  espejos.ComprobarOcupado(prog.path(), [this] { return Run(""); });
 }
 
 TEST_F(UpdaterWindows, FilesElsewhereUnderTheUpdatersNamesAreNeverWrittenThrough) {

@@ -38,6 +38,7 @@ namespace updater {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::bench::Content;
 using platform::TempFolder;
 using platform::TestNginx;
 
@@ -72,17 +73,6 @@ done < TMP/lista
 rm TMP/lista
 sed -i "s/^version=.*/version=$newest\r/" Configs.ini
 )";
-
-// Bytes no layer can shortcut, about as compressible as the game's pictures (about 2:1).
-std::string Content(size_t size, uint64_t seed) {
-  std::string out(size, '\0');
-  uint64_t x = seed * 0x9e3779b97f4a7c15ull + 1;
-  for (char& c : out) {
-    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-    c = static_cast<char>(x & 0x0f);
-  }
-  return out;
-}
 
 std::string Archive() {
   std::string data = Content(static_cast<size_t>(kResourcesInArchive) * kResourceSize, 7);

@@ -164,7 +164,7 @@ int Parchea(std::span<const std::string_view> args, std::ostream& salida, std::o
 // index's entry 0, which no resource uses. An existing file is never touched.
 int Crear(std::span<const std::string_view> args, std::ostream& salida, std::ostream&, platform::FileAccess& fs) {
   const std::filesystem::path ruta(args[0]);
-  const std::string existe = "ya existe " + ruta.string() + "; no se sobrescribe";
+  const std::string existe = "ya existe " + platform::PathText(ruta) + "; no se sobrescribe";
   if (fs.Exists(ruta)) throw ErrorArchivo(existe);
   const auto archivo = fs.Open(ruta, platform::OpenMode::kReadWriteCreate);
   // Made meanwhile by someone else: theirs stays as it is.
@@ -173,7 +173,7 @@ int Crear(std::span<const std::string_view> args, std::ostream& salida, std::ost
   const EntradaIndice ninguna[] = {EntradaIndice{}};
   archivo->WriteAt(kLargoCabecera, CodificarIndice(ninguna));
   archivo->Sync();
-  salida << "archivo de recursos vacío creado: " << ruta.string() << "\n";
+  salida << "archivo de recursos vacío creado: " << platform::PathText(ruta) << "\n";
   return 0;
 }
 
