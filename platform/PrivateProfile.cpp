@@ -20,19 +20,23 @@ std::filesystem::path FindFile(const std::filesystem::path& file) {
 
 }  // namespace
 
+std::optional<ProfileText> ReadPrivateProfile(const std::filesystem::path& lpFileName, std::string* error) {
+  const std::filesystem::path file = FindFile(lpFileName);
+  std::string bytes;
+  std::string problem;
+  const ReadResult read = ReadRegularFile(file, bytes, &problem);
+  if (read == ReadResult::kRead) return ProfileText(std::move(bytes));
+  if (read == ReadResult::kFailed && error != nullptr) *error = "no se pudo leer " + PathText(file) + ": " + problem;
+  return std::nullopt;
+}
+
 uint32_t GetPrivateProfileStringA(std::string_view lpAppName, std::string_view lpKeyName,
                                   std::string_view lpDefault, std::span<char> lpReturnedString,
                                   const std::filesystem::path& lpFileName, std::string* error) {
   if (lpReturnedString.empty()) return 0;
-  std::string bytes;
   std::string value(lpDefault);
-  const std::filesystem::path file = FindFile(lpFileName);
-  std::string problem;
-  const ReadResult read = ReadRegularFile(file, bytes, &problem);
-  if (read == ReadResult::kRead) {
-    if (auto found = ProfileText(std::move(bytes)).Get(lpAppName, lpKeyName)) value = std::move(*found);
-  } else if (read == ReadResult::kFailed && error != nullptr) {
-    *error = "no se pudo leer " + PathText(file) + ": " + problem;
+  if (const auto text = ReadPrivateProfile(lpFileName, error)) {
+    if (auto found = text->Get(lpAppName, lpKeyName)) value = std::move(*found);
   }
   size_t n = std::min(value.size(), lpReturnedString.size() - 1);
   std::copy_n(value.begin(), n, lpReturnedString.begin());

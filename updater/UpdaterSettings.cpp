@@ -41,19 +41,21 @@ std::vector<std::string> Lista(const std::string& text) {
 }  // namespace
 
 UpdaterSettings LeerUpdaterSettings(const std::filesystem::path& carpetaPrograma) {
-  const std::filesystem::path file = carpetaPrograma / "Updater.ini";
+  // One read and one parse for every key: the file is opened once, not once a key.
+  const IniLeido ini(carpetaPrograma / "Updater.ini");
+  auto leer = [&ini](std::string_view key) { return ini.Leer("Updater", key); };
   UpdaterSettings s;
-  s.Host = OrDefault(LeerIni(file, "Updater", "Host"), UPDATER_DEFAULT_HOST);
-  s.Mirrors = Lista(LeerIni(file, "Updater", "Mirrors"));
-  s.WebSite = OrDefault(LeerIni(file, "Updater", "WebSite"), UPDATER_DEFAULT_WEBSITE);
-  s.Timeouts.ConnectTimeout = Seconds(LeerIni(file, "Updater", "ConnectTimeout"), UPDATER_DEFAULT_CONNECT_TIMEOUT);
-  s.Timeouts.StallTimeout = Seconds(LeerIni(file, "Updater", "StallTimeout"), UPDATER_DEFAULT_STALL_TIMEOUT);
-  s.Timeouts.ListTimeout = Seconds(LeerIni(file, "Updater", "ListTimeout"), UPDATER_DEFAULT_LIST_TIMEOUT);
-  s.Timeouts.BusyTimeout = Seconds(LeerIni(file, "Updater", "BusyTimeout"), UPDATER_DEFAULT_BUSY_TIMEOUT);
-  s.Timeouts.MinSpeed = Whole(LeerIni(file, "Updater", "MinSpeed"), UPDATER_DEFAULT_MIN_SPEED, 1, kMaximaMinSpeed);
-  s.Timeouts.MinSpeedTime = Seconds(LeerIni(file, "Updater", "MinSpeedTime"), UPDATER_DEFAULT_MIN_SPEED_TIME);
-  s.PublicKey = LeerIni(file, "Updater", "PublicKey");
-  s.Progreso = Whole(LeerIni(file, "Updater", "Progreso"), 0, 0, 1) == 1;
+  s.Host = OrDefault(leer("Host"), UPDATER_DEFAULT_HOST);
+  s.Mirrors = Lista(leer("Mirrors"));
+  s.WebSite = OrDefault(leer("WebSite"), UPDATER_DEFAULT_WEBSITE);
+  s.Timeouts.ConnectTimeout = Seconds(leer("ConnectTimeout"), UPDATER_DEFAULT_CONNECT_TIMEOUT);
+  s.Timeouts.StallTimeout = Seconds(leer("StallTimeout"), UPDATER_DEFAULT_STALL_TIMEOUT);
+  s.Timeouts.ListTimeout = Seconds(leer("ListTimeout"), UPDATER_DEFAULT_LIST_TIMEOUT);
+  s.Timeouts.BusyTimeout = Seconds(leer("BusyTimeout"), UPDATER_DEFAULT_BUSY_TIMEOUT);
+  s.Timeouts.MinSpeed = Whole(leer("MinSpeed"), UPDATER_DEFAULT_MIN_SPEED, 1, kMaximaMinSpeed);
+  s.Timeouts.MinSpeedTime = Seconds(leer("MinSpeedTime"), UPDATER_DEFAULT_MIN_SPEED_TIME);
+  s.PublicKey = leer("PublicKey");
+  s.Progreso = Whole(leer("Progreso"), 0, 0, 1) == 1;
   return s;
 }
 
