@@ -3,7 +3,7 @@
 
 add_link_options(-static -static-libgcc -static-libstdc++)
 # What the players get (Release) keeps only the code and data that are reached, and no debug
-# information: the static runtimes' debug sections made Updater.exe ten times its code, and every
+# information: the static runtimes' debug sections made Updater.exe 10 MB for 3 MB of image, and every
 # page of a larger image costs at a start under Wine. Sections aligned to whole pages in the file
 # let the loader map the image rather than copy it. The tests' builds keep their symbols.
 add_compile_options($<$<CONFIG:Release>:-ffunction-sections> $<$<CONFIG:Release>:-fdata-sections>)
