@@ -108,12 +108,9 @@ void ParchearArchivo(platform::FileAccess& fs, const std::filesystem::path& arch
     }
     throw;
   }
-  try {
-    fs.SyncFolder(ruta.parent_path());
-  } catch (const platform::FileError&) {
-    // The patch is complete. Should the deletion not survive a crash, the journal comes back and
-    // is played back, which leaves the archive consistent as before the patch.
-  }
+  // The deletion is left to the caller's flush of the folder (the update run flushes the whole
+  // file system once, before it records the version). Should a crash come first, the journal
+  // comes back and is played back, which leaves the archive consistent as before the patch.
 }
 
 ResultadoParche Parchear(platform::FileAccess& fs, const std::filesystem::path& carpetaPrograma,

@@ -34,6 +34,8 @@ enum class ResultadoParche {
 // already holds exactly the package's bytes is left as it is. Any failure is reported in a modal
 // OK box through `box` and absorbed, the archive as it was before the call (or, should even the
 // rollback fail, left with its journal for the next recovery); the result says which kind it was.
+// A patch outlives a crash once the archive's folder is flushed (the journal's deletion is not
+// flushed here, so that one flush serves many patches); until then a crash undoes it whole.
 ResultadoParche Parchear(const std::filesystem::path& carpetaPrograma, platform::MsgBox& box,
                          TipoRecurso tipo, std::string_view numero);
 // The same with the given file access (tests inject faults through it).
@@ -52,7 +54,8 @@ void RecuperarArchivos(platform::FileAccess& fs, const std::filesystem::path& ca
 // holds exactly those bytes (then nothing is written). `crearArchivo`: a missing
 // archive is created empty (and then fails as too short). Throws ErrorPaquete for a fault of the
 // package, ErrorArchivo or platform::FileError with a Spanish description; the archive is then as before, or, when even
-// the rollback failed, left with its journal for the next recovery.
+// the rollback failed, left with its journal for the next recovery. As with Parchear, the patch
+// outlives a crash once the caller has flushed the archive's folder.
 void ParchearArchivo(platform::FileAccess& fs, const std::filesystem::path& archivo,
                      bool crearArchivo, std::string_view numero,
                      const std::function<std::vector<std::byte>()>& leerPaquete);

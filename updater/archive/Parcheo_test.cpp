@@ -311,6 +311,22 @@ TEST_P(ParcheoConFallos, ArchiveIsBeforeOrAfterAtEveryPoint) {
   }
 }
 
+class ParcheoVolcados : public ParcheoConFallos {};
+
+TEST_F(ParcheoVolcados, FlushTheJournalItsFolderAndTheArchiveOnlyOnce) {
+  for (const Escenario& e : kEscenarios) {
+    SCOPED_TRACE(e.nombre);
+    std::vector<std::string> flushes;
+    for (const std::string& punto : SinFallos(e).second) {
+      if (punto.starts_with("sync")) flushes.push_back(punto);
+    }
+    // The journal's deletion waits for the caller's one flush of many patches.
+    EXPECT_EQ(flushes, (std::vector<std::string>{"sync " + Journal().string(),
+                                                 "syncfolder " + Journal().parent_path().string(),
+                                                 "sync " + Graficos().string()}));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fallos, ParcheoConFallos,
                          ::testing::Values(Fault::kFailOnce, Fault::kFailFromThen, Fault::kCrash,
                                            Fault::kCrashLosingUnflushed),
