@@ -251,5 +251,11 @@ int main(int argc, char** argv) {
     r.PrintRatios("Updater", "herramientas");
     r.PrintRatios("Updater", "curl_s");
     r.PrintRatios("Updater.exe", "Updater");
+    platform::bench::RecordGoal("whole 50-package run / standard-tools script",
+                                r.Ratio("Updater/50_paquetes", "herramientas/50_paquetes"), platform::bench::Limit::kAtMost,
+                                0.5);
+    platform::bench::RecordGoal("start-up with nothing to update / curl -s",
+                                r.Ratio("Updater/sin_actualizaciones", "curl_s/sin_actualizaciones"),
+                                platform::bench::Limit::kAtMost, 1.2);
   });
 }

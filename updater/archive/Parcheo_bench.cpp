@@ -132,7 +132,12 @@ int main(int argc, char** argv) {
   registrar("parche_1GiB/64KiB", BM_Parche, k1GiB, 20, 25);
   registrar("reescritura_1GiB/64KiB", BM_Reescritura, k1GiB, 1, 3);
   return platform::bench::RunInterleaved(argc, argv, [](const platform::bench::RatioReporter& r) {
-    r.PrintRatios("parche_1GiB", "parche_16MiB");    // goal: at most 1.2
-    r.PrintRatios("reescritura_1GiB", "parche_1GiB");  // goal: at least 50
+    r.PrintRatios("parche_1GiB", "parche_16MiB");
+    r.PrintRatios("reescritura_1GiB", "parche_1GiB");
+    platform::bench::RecordGoal("patch of a 1 GiB archive / of a 16 MiB one",
+                                r.Ratio("parche_1GiB/64KiB", "parche_16MiB/64KiB"), platform::bench::Limit::kAtMost, 1.2);
+    platform::bench::RecordGoal("rewriting a 1 GiB archive / patching it (real changes)",
+                                r.Ratio("reescritura_1GiB/64KiB", "parche_1GiB/64KiB"), platform::bench::Limit::kAtLeast,
+                                50);
   });
 }
