@@ -399,6 +399,10 @@ AVX2 void NormalesAvx2(qvVECTOR* normales, const AUDT* alturas, size_t n) {
   Escalar().Normales(normales + k, alturas + k, n - k);
 }
 
+// The form CTerreno takes where AVX2 is there without AVX-512, chosen pass by pass by CTerreno_bench
+// on such a machine (AMD EPYC, 255 x 255, medians of 15 to 31 interleaved runs): every pass beats
+// its SSE2 form (Recalcular 8.2x the scalar form against 3.5x, SombrearMapa 21x against 9.1x,
+// CalcularSombrasMapa 8.8x against 7.2x, CalcularNormales 3.6x against 2.9x).
 constexpr Kernels kAvx2{"avx2", MezclarAvx2, OscurecerAvx2, SombrasAvx2, NormalesAvx2};
 
 #undef AVX2
