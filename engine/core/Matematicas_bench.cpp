@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "engine/core/BenchmarkSummary.h"
@@ -115,16 +114,9 @@ int main(int argc, char** argv) {
     cocientes.push_back({"Xor_Bytes_BA/" + size + ": form / memcpy", "Xor_Bytes_BA/" + size, "memcpy/" + size});
     cocientes.push_back({"Xor_Bytes_BA/" + size + ": byte loop / form", "byte_loop/" + size, "Xor_Bytes_BA/" + size});
   }
+  // What the honest baselines say at 64 KiB: reported in the goals, with no limit of their own.
+  cocientes[0].objetivo = "Xor_Bytes_BA 64 KiB / memcpy (buffers apart)";
+  cocientes[1].objetivo = "byte-by-byte loop / Xor_Bytes_BA 64 KiB";
   cocientes.push_back({"IniciarIndexbuffer: form / memcpy", "IniciarIndexbuffer/16384", "memcpy_of_indices/16384"});
-  // What these baselines say now that they are honest: reported, with no limit of their own.
-  const std::string small = std::to_string(orvane3::kSmall);
-  for (const auto& [objetivo, numerador, denominador] :
-       {std::tuple<std::string, std::string, std::string>{"Xor_Bytes_BA 64 KiB / memcpy (buffers apart)",
-                                                          "Xor_Bytes_BA/" + small, "memcpy/" + small},
-        {"byte-by-byte loop / Xor_Bytes_BA 64 KiB", "byte_loop/" + small, "Xor_Bytes_BA/" + small}}) {
-    orvane3::bench::Cociente c{objetivo, numerador, denominador};
-    c.objetivo = objetivo;
-    cocientes.push_back(c);
-  }
   return orvane3::bench::Ejecutar(argc, argv, cocientes);
 }
