@@ -123,6 +123,9 @@ struct Installation {
       : archive(archive_bytes), version(installed) {
     const fs::path p = folder.path();
     fs::copy_file(UPDATER_PROGRAMA, p / "Updater");
+    // The zip reading ships beside the program and is loaded from there.
+    const fs::path zip_module = fs::path(UPDATER_PROGRAMA).parent_path() / "UpdaterZip.so";
+    if (fs::exists(zip_module)) fs::copy_file(zip_module, p / "UpdaterZip.so");
     if (const char* exe = WindowsProgram()) fs::copy_file(exe, p / "Updater.exe");
     prueba::Escribir(p / "Updater.ini", "[Updater]\r\nHost=" + release.nginx->Host() + "\r\n");
     prueba::Escribir(p / "Valdoria.exe", "#!/bin/sh\n");
