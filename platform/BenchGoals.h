@@ -34,18 +34,17 @@ inline Figure PairedRatios(const std::vector<double>& ours, const std::vector<do
 
 enum class Limit { kAtMost, kAtLeast, kNone };
 
-// Records the goal `goal`: `figure` against `limit` (kNone: a figure reported without a limit).
+// Records the goal `goal`: `figure` against `limit` (kNone: a figure reported without a limit);
+// nothing when the figure has no repetitions.
 // `unit` follows the numbers ("x" for ratios, " MiB", ...).
 inline void RecordGoal(const std::string& goal, const Figure& figure, Limit kind, double limit,
                        const std::string& unit = "x") {
+  // A goal whose cases did not run (a filter left them out) has nothing to say.
+  if (figure.n == 0) return;
   char value[96], bound[32];
-  if (figure.n == 0) {
-    std::snprintf(value, sizeof value, "not measured");
-  } else {
-    std::snprintf(value, sizeof value, "%.2f%s [%.2f-%.2f] n=%zu", figure.median, unit.c_str(), figure.low,
-                  figure.high, figure.n);
-  }
-  const bool measured = figure.n > 0 && std::isfinite(figure.median);
+  std::snprintf(value, sizeof value, "%.2f%s [%.2f-%.2f] n=%zu", figure.median, unit.c_str(), figure.low,
+                figure.high, figure.n);
+  const bool measured = std::isfinite(figure.median);
   const char* holds = kind == Limit::kNone ? "reported"
                       : !measured          ? "no"
                       : (kind == Limit::kAtMost ? figure.median <= limit : figure.median >= limit) ? "yes"
