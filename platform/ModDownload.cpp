@@ -153,7 +153,12 @@ class Partial {
     if (head.status != 206) length_ = 0;
     CutTo(length_);
     // The observer sees the kept part once: read back from the disk, unless it saw it as it came.
-    if (observed_ > length_) observed_ = 0;
+    // Without an observer nothing is read back.
+    if (!observer_) {
+      observed_ = length_;
+    } else if (observed_ > length_) {
+      observed_ = 0;
+    }
     std::vector<std::byte> chunk(256 * 1024);
     while (observed_ < length_) {
       const auto piece = std::span(chunk).first(static_cast<size_t>(std::min<uint64_t>(chunk.size(), length_ - observed_)));

@@ -243,6 +243,54 @@ class Reanudar : public ::testing::Test {
   bool record_seen = false;  // whether the observer ever found the partial file's record
 };
 
+// The real files, counting the bytes read from them.
+class CountingReads final : public FileAccess {
+ public:
+  std::unique_ptr<File> Open(const std::filesystem::path& path, OpenMode mode) override {
+    class Counted final : public File {
+     public:
+      Counted(std::unique_ptr<File> base, uint64_t& read) : File(base->path()), base_(std::move(base)), read_(read) {}
+      size_t ReadAt(uint64_t offset, std::span<std::byte> out) override {
+        const size_t n = base_->ReadAt(offset, out);
+        read_ += n;
+        return n;
+      }
+      void WriteAt(uint64_t offset, std::span<const std::byte> data) override { base_->WriteAt(offset, data); }
+      uint64_t Size() override { return base_->Size(); }
+      void Truncate(uint64_t size) override { base_->Truncate(size); }
+      void Sync() override { base_->Sync(); }
+
+     private:
+      std::unique_ptr<File> base_;
+      uint64_t& read_;
+    };
+    return std::make_unique<Counted>(RealFileAccess().Open(path, mode), read);
+  }
+  bool Exists(const std::filesystem::path& path) override { return RealFileAccess().Exists(path); }
+  void Remove(const std::filesystem::path& path) override { RealFileAccess().Remove(path); }
+  void SyncFolder(const std::filesystem::path& folder) override { RealFileAccess().SyncFolder(folder); }
+  void SyncFileSystem(const std::filesystem::path& folder) override { RealFileAccess().SyncFileSystem(folder); }
+  uint64_t read = 0;
+};
+
+TEST_F(Reanudar, TheKeptPartIsReadBackOnlyForAnObserver) {
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/r.BMP";
+  for (const bool observed : {true, false}) {
+    SCOPED_TRACE(observed ? "with an observer" : "without one");
+    cuts = {70000};
+    ASSERT_FALSE(Download(nullptr, 1));
+    CountingReads files;
+    std::string seen_again;
+    ByteObserver observer;
+    if (observed) observer = [&](uint64_t, std::string_view piece) { seen_again.append(piece); };
+    ASSERT_TRUE(DescargarArchivo(files, url, dir.path() / "r.BMP", {}, {1, 10ms}, nullptr, observer));
+    EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
+    EXPECT_EQ(files.read, observed ? 70000u : 0u);
+    EXPECT_EQ(seen_again.size(), observed ? content.size() : 0u);
+    std::filesystem::remove(dir.path() / "r.BMP");
+  }
+}
+
 TEST_F(Reanudar, AWholeDownloadNeitherCutsNorRecordsItsFile) {
   ASSERT_TRUE(Download());
   EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
