@@ -7,6 +7,13 @@ set(VALDORIA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcas
 if(VALDORIA_WERROR)
   list(APPEND VALDORIA_WARNINGS -Werror)
 endif()
+# GCC 12 at -O3 reports -Wrestrict inside libstdc++'s own string concatenation ("text" +
+# std::string), where nothing overlaps: a false positive of that compiler. Off where it appears
+# (optimised builds of GCC 12), on everywhere else.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND VALDORIA_WARNINGS $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 
 if(VALDORIA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -78,9 +85,21 @@ function(valdoria_bench name)
 endfunction()
 
 # valdoria_fuzz(NAME SOURCES ... [LIBS ...]): a libFuzzer target, built only with VALDORIA_FUZZ.
+# Its stored inputs, the seed corpus NAME_corpus/ and what it has found, NAME_regressions/ (both
+# beside its source), are replayed through the same target by the unit test NAME_regressions.
 function(valdoria_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT VALDORIA_FUZZ)
+    set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/${name}_corpus)
+    set(found ${CMAKE_CURRENT_SOURCE_DIR}/${name}_regressions)
+    if(EXISTS ${seeds} OR EXISTS ${found})
+      valdoria_test(${name}_regressions SOURCES ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/testing/FuzzRegressions_test.cpp
+        LIBS ${ARG_LIBS} LABEL unit)
+      if(TARGET ${name}_regressions)
+        target_compile_definitions(${name}_regressions PRIVATE FUZZ_TARGET=${name} FUZZ_SEED_FOLDER="${seeds}"
+          FUZZ_REGRESSION_FOLDER="${found}")
+      endif()
+    endif()
     return()
   endif()
   valdoria_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})

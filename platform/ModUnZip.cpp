@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "platform/ErrnoText.h"
 #include "platform/TargetFolder.h"
+#include "platform/TemporaryName.h"
 #include "platform/ZipReader.h"
 
 namespace platform {
@@ -137,6 +139,7 @@ class Extraction {
     folder_ = OpenTargetFolder(carpeta_, error);
     if (!folder_) return Fail(WriteFailed(root_path_, DescribeErrno(error)));
     if (auto failure = Pass(*reader, false)) return Fail(*failure);
+    if (auto failure = CheckSpace()) return Fail(*failure);
     reader.reset();
     if (auto failure = Open(ZipReading::WithData, reader)) return Fail(*failure);
     if (auto failure = Pass(*reader, true)) return Fail(*failure);
@@ -328,9 +331,29 @@ class Extraction {
   // it should it exist all the same.
   std::string Temporary(uint32_t counter) {
     if (stem_.empty()) {
-      stem_ = ".unzip-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()) + "-";
+      stem_ = std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()) + "-";
     }
-    return stem_ + std::to_string(counter) + ".tmp";
+    return TemporaryName(TemporaryKind::kExtraction, {}, stem_ + std::to_string(counter));
+  }
+
+  // The temporaries stand beside the files they replace until the last step: the declared sizes
+  // of all of them must fit at once. When the free space cannot be told, a full disk is still
+  // found while writing, and rolled back.
+  std::optional<std::string> CheckSpace() const {
+    std::error_code ec;
+    const fs::space_info space = fs::space(carpeta_, ec);
+    if (ec || declared_ <= space.available) return std::nullopt;
+    return "No hay espacio suficiente en el disco para descomprimir el paquete " + package_ + ": necesita " +
+           Amount(declared_) + " y quedan " + Amount(space.available) + " libres en " + root_path_ +
+           ". Libere espacio y vuelva a intentarlo. No se modificó nada.";
+  }
+
+  // Bytes in megabytes with one decimal (rounded up), as the player's file manager shows them.
+  static std::string Amount(uint64_t bytes) {
+    uint64_t whole = bytes >> 20;
+    uint64_t tenth = ((bytes & 0xFFFFF) * 10 + 0xFFFFF) >> 20;
+    if (tenth == 10) ++whole, tenth = 0;
+    return std::to_string(whole) + "," + std::to_string(tenth) + " MB";
   }
 
   std::optional<std::string> StageFile(ZipReader& reader, const ZipEntry& entry, const Placement& place) {
@@ -348,18 +371,26 @@ class Extraction {
     }
     // From here the temporary exists and must go if anything fails.
     pending_.push_back({place.node, counter, place.file});
+    auto unreadable = [&](const std::string& detail) {
+      return "El paquete " + package_ + " está dañado: no se pudo leer la entrada " + Quoted(entry.name) + " (" +
+             (detail.empty() ? "error de lectura" : detail) + "). No se modificó nada.";
+    };
+    // An entry is held to its declared size whatever the reader does: a small entry that inflates
+    // without end must not fill the disk first.
+    uint64_t end = 0;
     for (;;) {
       std::span<const std::byte> piece;
       uint64_t offset = 0;
       const ZipStep step = reader.Read(piece, offset);
       if (step == ZipStep::End) break;
-      if (step == ZipStep::Failed) {
-        const std::string detail = reader.Problem();
-        return "El paquete " + package_ + " está dañado: no se pudo leer la entrada " + Quoted(entry.name) +
-               " (" + (detail.empty() ? "error de lectura" : detail) + "). No se modificó nada.";
+      if (step == ZipStep::Failed) return unreadable(reader.Problem());
+      if (offset > entry.size || piece.size() > entry.size - offset) {
+        return unreadable(EntryLargerThanDeclared(entry.name, entry.size));
       }
       if (int error = file->Write(piece, offset)) return WriteFailed(target(), DescribeErrno(error));
+      end = std::max(end, offset + piece.size());
     }
+    if (end != entry.size) return unreadable(EntrySmallerThanDeclared(entry.name, entry.size));
     if (int error = file->Finish(entry.mtime, record.replaced_mode)) return WriteFailed(target(), DescribeErrno(error));
     return std::nullopt;
   }
@@ -374,7 +405,10 @@ class Extraction {
       if (step == ZipStep::Failed) return Damaged(reader.Problem());
       Placement placement;
       if (auto failure = Resolve(entry, placement)) return failure;
-      if (!write) continue;
+      if (!write) {
+        if (entry.kind == ZipEntryKind::File) declared_ = entry.size > UINT64_MAX - declared_ ? UINT64_MAX : declared_ + entry.size;
+        continue;
+      }
       if (entry.kind == ZipEntryKind::Folder) {
         if (auto failure = Made(placement.node)) return failure;
         continue;
@@ -423,6 +457,7 @@ class Extraction {
   std::vector<uint32_t> made_;
   std::string stem_;
   uint32_t counter_ = 0;
+  uint64_t declared_ = 0;  // the declared sizes of every file of the package
 };
 
 }  // namespace
@@ -435,24 +470,6 @@ ResultadoDescomprimir Descomprimir(const fs::path& zip, const fs::path& carpeta)
     return {false, "No se pudo descomprimir el paquete " + zip.filename().string() + " (" + e.what() +
                        "). No se modificó nada."};
   }
-}
-
-bool EsTemporalDeDescomprimir(std::string_view nombre) {
-  // The form TemporaryIn makes: three decimal numbers between the fixed parts.
-  constexpr std::string_view kInicio = ".unzip-", kFin = ".tmp";
-  if (!nombre.starts_with(kInicio) || !nombre.ends_with(kFin)) return false;
-  std::string_view numeros = nombre.substr(kInicio.size(), nombre.size() - kInicio.size() - kFin.size());
-  for (int i = 0; i < 3; ++i) {
-    const size_t digitos = numeros.find_first_not_of("0123456789");
-    const size_t largo = digitos == std::string_view::npos ? numeros.size() : digitos;
-    if (largo == 0) return false;
-    numeros.remove_prefix(largo);
-    if (i < 2) {
-      if (!numeros.starts_with('-')) return false;
-      numeros.remove_prefix(1);
-    }
-  }
-  return numeros.empty();
 }
 
 }  // namespace platform

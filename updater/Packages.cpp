@@ -27,6 +27,8 @@ std::filesystem::path CarpetaDescargas(const std::filesystem::path& carpetaProgr
 
 namespace {
 
+constexpr std::string_view kNoCoincide = "no coincide con su firma: ";
+
 // The bytes of every package that will be downloaded: from the signed lines, else as the server
 // gives their lengths (nothing when it does not give them all).
 std::optional<uint64_t> LongitudTotal(const EstadoActualizacion& run, const platform::TransferTimeouts& timeouts,
@@ -47,10 +49,11 @@ std::optional<uint64_t> LongitudTotal(const EstadoActualizacion& run, const plat
 
 // Downloads one package, telling `recibidos` the bytes written so far; with its signed line,
 // checks the bytes as they are written and removes a file that differs. Returns false with the
-// reason in `error`.
-bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, const platform::TransferTimeouts& timeouts,
-               const release::PaqueteFirmado* firmado, std::string& error,
-               const std::function<void(uint64_t)>& recibidos) {
+// reason in `error`, and `rechazada` set when the bytes differed from the signed line.
+bool DescargarUnaVez(const Actualizacion& a, const std::filesystem::path& destino,
+                     const platform::TransferTimeouts& timeouts, const release::PaqueteFirmado* firmado,
+                     std::string& error, const std::function<void(uint64_t)>& recibidos, bool& rechazada) {
+  rechazada = false;
   std::optional<platform::Sha256> hash;
   uint64_t longitud = 0;
   const auto observar = [&](uint64_t at, std::string_view piece) {
@@ -64,8 +67,9 @@ bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, con
     if (firmado != nullptr) {
       // Stopped at once: a server cannot fill the disk with bytes nobody signed.
       if (longitud > firmado->longitud) {
-        throw platform::TransferError("no coincide con su firma: tiene más de " + std::to_string(firmado->longitud) +
-                                      " bytes");
+        rechazada = true;
+        throw platform::TransferError(std::string(kNoCoincide) + "tiene más de " +
+                                      std::to_string(firmado->longitud) + " bytes");
       }
       hash->Update(piece);
     }
@@ -78,8 +82,23 @@ bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, con
   if (diferencia.empty()) return true;
   std::error_code ec;
   std::filesystem::remove(destino, ec);
-  error = "no coincide con su firma: " + diferencia;
+  rechazada = true;
+  error = std::string(kNoCoincide) + diferencia;
   return false;
+}
+
+// As DescargarUnaVez; a signed package that continued a partial file of an earlier run and then
+// differs from its signature may owe that to the kept part (written by another version of the
+// file, or damaged on the disk): it is downloaded once more, whole, before it counts as failed.
+bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, const platform::TransferTimeouts& timeouts,
+               const release::PaqueteFirmado* firmado, std::string& error,
+               const std::function<void(uint64_t)>& recibidos) {
+  const bool reanudada = firmado != nullptr && platform::HayDescargaParcial(destino);
+  bool rechazada = false;
+  if (DescargarUnaVez(a, destino, timeouts, firmado, error, recibidos, rechazada)) return true;
+  // A refusal by the signature keeps nothing to resume (checked all the same): the next try is whole.
+  if (!reanudada || !rechazada || platform::HayDescargaParcial(destino)) return false;
+  return DescargarUnaVez(a, destino, timeouts, firmado, error, recibidos, rechazada);
 }
 
 }  // namespace

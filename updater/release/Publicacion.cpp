@@ -8,6 +8,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Crypto.h"
+#include "platform/RegularFile.h"
 #include "updater/ErrorActualizacion.h"
 #include "updater/ListaActualizaciones.h"
 #include "updater/NumberReading.h"
@@ -101,6 +102,18 @@ bool NombreDePaquete(const std::string& nombre) {
   return true;
 }
 
+// Every write of publicar lands inside `carpeta`: a link in it would take one elsewhere (a
+// paquetes/ or an updater.txt.sig that leads to another folder or file), so none is accepted.
+void RechazarEnlaces(const std::filesystem::path& carpeta) {
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
+    if (platform::IsLink(it->path())) {
+      throw Error("La carpeta " + carpeta.string() + " tiene un enlace simbólico, " + it->path().string() +
+                  ": publicar no escribe a través de enlaces. Ponga en su lugar el archivo o la carpeta misma.");
+    }
+  }
+}
+
 bool MismosBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
   const Huella ha = HuellaDeArchivo(a), hb = HuellaDeArchivo(b);
   return ha.longitud == hb.longitud && ha.sha256 == hb.sha256;
@@ -157,6 +170,7 @@ void NuevaVersion(const std::filesystem::path& carpeta, const std::string& versi
     throw Error("La dirección base \"" + urlBase + "\" debe empezar por http:// o https:// y no tener \"#\" ni blancos.");
   }
   if (paquetes.empty()) throw Error("Falta al menos un paquete.");
+  RechazarEnlaces(carpeta);
 
   const std::filesystem::path rutaLista = carpeta / "updater.txt";
   const std::string lista = LeerSiExiste(rutaLista);
@@ -209,6 +223,7 @@ std::string Firmar(const std::filesystem::path& privada, const std::filesystem::
                    int64_t ahora) {
   if (dias < 1 || dias > 3650) throw Error("Los días de validez deben ir de 1 a 3650.");
   const platform::Ed25519PrivateKey clave = LeerClavePrivada(privada);
+  RechazarEnlaces(carpeta);
   const std::filesystem::path rutaLista = carpeta / "updater.txt";
   const std::string lista = Leer(rutaLista, "No se pudo leer " + rutaLista.string() + ".");
   std::vector<PaqueteFirmado> paquetes;

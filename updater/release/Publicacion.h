@@ -19,12 +19,15 @@ std::string CrearClaves(const std::filesystem::path& privada);
 // per package to carpeta/updater.txt (created when missing), keeping the list's format. Refuses a
 // version that is not an integer greater than every version already listed, a package name
 // other than letters, digits, ".", "-" and "_" (at least four characters), and a package that
-// would replace a published one with other bytes. Nothing is changed when it refuses.
+// would replace a published one with other bytes, and a folder that holds a symbolic link
+// anywhere (a write would go through it). Nothing is changed when it refuses.
 void NuevaVersion(const std::filesystem::path& carpeta, const std::string& version, const std::string& urlBase,
                   const std::vector<std::filesystem::path>& paquetes);
 
 // Signs carpeta/updater.txt: finds each URL's package under `carpeta` by the URL's path, and
 // writes carpeta/updater.txt.sig atomically, valid for `dias` days (1 to 3650) from `ahora`.
+// Refuses a folder with a symbolic link in it, and a private key file that anyone but its owner
+// may read or write (see platform::ReadSecretFile).
 // Returns a summary for the operator.
 std::string Firmar(const std::filesystem::path& privada, const std::filesystem::path& carpeta, int64_t dias,
                    int64_t ahora);

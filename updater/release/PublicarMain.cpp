@@ -12,10 +12,17 @@
 namespace {
 
 constexpr const char* kUso =
-    "uso: publicar claves PRIVADA\n"
-    "     publicar nueva CARPETA VERSION URL_BASE PAQUETE...\n"
-    "     publicar firmar PRIVADA CARPETA [--caduca DÍAS]\n"
-    "     publicar comprobar PUBLICA CARPETA\n";
+    "uso:\n"
+    "  publicar claves PRIVADA                 crea un par de claves: la privada en el archivo PRIVADA\n"
+    "                                          (guárdela bien), la pública en la salida (PublicKey de\n"
+    "                                          Updater.ini)\n"
+    "  publicar nueva CARPETA VERSION URL_BASE PAQUETE...\n"
+    "                                          copia los paquetes en CARPETA/paquetes/ y añade a\n"
+    "                                          CARPETA/updater.txt sus entradas de la versión VERSION\n"
+    "  publicar firmar PRIVADA CARPETA [--caduca DÍAS]\n"
+    "                                          escribe la firma CARPETA/updater.txt.sig, válida DÍAS\n"
+    "                                          días (30 si no se indica)\n"
+    "  publicar comprobar PUBLICA CARPETA      comprueba la carpeta como lo haría el actualizador\n";
 
 int Uso() {
   std::fputs(kUso, stderr);
