@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/CaseInsensitivePath.h"
+#include "platform/PathText.h"
 #include "platform/VisibleText.h"
 #include "updater/archive/ArchivoRecursos.h"
 #include "updater/archive/Journal.h"
@@ -106,7 +107,7 @@ void ParchearArchivo(SesionDeParches& sesion, const std::filesystem::path& archi
                                             : platform::OpenMode::kReadWrite);
   const ArchivoLeido leido = LeerArchivo(*file);
   if (const auto problemas = ProblemasDeEntradas(leido); !problemas.empty()) {
-    std::string texto = "el índice del archivo de recursos " + archivo.string() +
+    std::string texto = "el índice del archivo de recursos " + platform::PathText(archivo) +
                         " es incoherente: " + problemas.front();
     if (problemas.size() > 1) texto += " (y " + std::to_string(problemas.size() - 1) + " más)";
     throw ErrorArchivo(texto);
