@@ -45,9 +45,8 @@ class EmptyZipReader final : public ZipReader {
   std::string Problem() const override { return {}; }
 };
 
-// The module's entry point, or null with the reason in `why`. Looked for beside the program, then
-// where the build put it (a test, or a copy of the program for a benchmark, runs elsewhere). The
-// module stays loaded for the rest of the process.
+// The module's entry point, or null with the reason in `why`. Looked for beside the program only:
+// code is never loaded from anywhere else. The module stays loaded for the rest of the process.
 AbrirLectorZip EntryPoint(std::string& why) {
   static std::mutex mutex;
   static AbrirLectorZip entry = nullptr;
@@ -55,9 +54,7 @@ AbrirLectorZip EntryPoint(std::string& why) {
   const std::lock_guard<std::mutex> lock(mutex);
   if (entry == nullptr && failure.empty()) {
     SharedLibrary module;
-    std::error_code ec;
-    fs::path path = ProgramFolder() / UPDATER_ZIP_MODULE;
-    if (!fs::exists(path, ec)) path = UPDATER_ZIP_MODULE_BUILT;
+    const fs::path path = ProgramFolder() / UPDATER_ZIP_MODULE;
     std::string error;
     if (!module.Open(path, &error)) {
       failure = "no se pudo cargar " + std::string(UPDATER_ZIP_MODULE) + " (" + error + ")";

@@ -100,7 +100,7 @@ struct DescargaRetenida {
                              });
     });
     http.Start();
-    std::filesystem::copy_file(UPDATER_PROGRAMA, prog.path() / "Updater");
+    prueba::InstalarPrograma(UPDATER_PROGRAMA, prog.path());
     std::filesystem::copy_file(UPDATER_MODULO_VENTANA,
                                prog.path() / std::filesystem::path(UPDATER_MODULO_VENTANA).filename());
     prueba::Escribir(prog.path() / "Configs.ini", "[INIT]\r\nversion=1\r\n");
@@ -248,7 +248,7 @@ TEST(Form1, TheErrorAndNoUpdatesBoxesShowTheirWholeTextAndAnswerMouseAndEscape) 
   });
   http.Start();
   platform::TempFolder prog;
-  std::filesystem::copy_file(UPDATER_PROGRAMA, prog.path() / "Updater");
+  prueba::InstalarPrograma(UPDATER_PROGRAMA, prog.path());
   std::filesystem::copy_file(UPDATER_MODULO_VENTANA, prog.path() / std::filesystem::path(UPDATER_MODULO_VENTANA).filename());
   prueba::Escribir(prog.path() / "Configs.ini", "[INIT]\r\nversion=1\r\n");
   prueba::Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=127.0.0.1:" + std::to_string(http.port()) +

@@ -32,6 +32,7 @@
 #include "platform/TempFolder.h"
 #include "platform/TestNginx.h"
 #include "platform/BenchZip.h"
+#include "updater/UpdaterProcess.h"
 #include "updater/archive/ArchivoDePrueba.h"
 
 namespace updater {
@@ -118,10 +119,7 @@ struct Installation {
   Installation(const Release& release, const std::string& archive_bytes, int installed)
       : archive(archive_bytes), version(installed) {
     const fs::path p = folder.path();
-    fs::copy_file(UPDATER_PROGRAMA, p / "Updater");
-    // The zip reading ships beside the program and is loaded from there.
-    const fs::path zip_module = fs::path(UPDATER_PROGRAMA).parent_path() / "UpdaterZip.so";
-    if (fs::exists(zip_module)) fs::copy_file(zip_module, p / "UpdaterZip.so");
+    prueba::InstalarPrograma(UPDATER_PROGRAMA, p);
     if (const char* exe = WindowsProgram()) {
       fs::copy_file(exe, p / "Updater.exe");
       fs::copy_file(WindowsBuildProgram("ActualizacionMinima.exe"), p / "ActualizacionMinima.exe");
