@@ -3,11 +3,13 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/CaseInsensitivePath.h"
 #include "platform/Crypto.h"
 #include "platform/ErrnoText.h"
+#include "platform/FileAccess.h"
 #include "platform/ModDownload.h"
 #include "platform/ModUnZip.h"
 #include "updater/release/ComprobacionFirma.h"
@@ -23,6 +25,35 @@ bool EsNombrePlano(std::string_view Archivo) {
 
 std::filesystem::path CarpetaDescargas(const std::filesystem::path& carpetaPrograma) {
   return platform::ResolveIgnoringCase(carpetaPrograma, "TMP");
+}
+
+namespace {
+
+std::string Minusculas(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+}  // namespace
+
+std::vector<std::string> NombresEnDescargas(const EstadoActualizacion& run) {
+  std::set<std::string> ocupados;
+  for (int i = 1; i <= run.CantidadActualizaciones; ++i) ocupados.insert(Minusculas(run.Actualizaciones(i).Archivo));
+  std::set<std::string> usados;
+  std::vector<std::string> nombres;
+  for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
+    const std::string& archivo = run.Actualizaciones(i).Archivo;
+    std::string nombre = archivo;
+    for (int k = 2; usados.count(Minusculas(nombre)) != 0; ++k) {
+      nombre = archivo + "." + std::to_string(k);
+      if (ocupados.count(Minusculas(nombre)) != 0) nombre = archivo;  // a name of the list: the next number
+    }
+    usados.insert(Minusculas(nombre));
+    nombres.push_back(std::move(nombre));
+  }
+  return nombres;
 }
 
 namespace {
@@ -94,6 +125,7 @@ void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesys
   }
   std::function<void(uint64_t)> recibidos;
   if (progress) recibidos = [&progress](uint64_t bytes) { progress->Recibidos(bytes); };
+  const std::vector<std::string> nombres = NombresEnDescargas(run);
   std::string fallidas;
   for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
     estado.SetCaption("Descargando " + std::to_string(i) + " de " + std::to_string(run.CantidadActualizaciones) +
@@ -103,7 +135,7 @@ void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesys
     if (progress) progress->Empieza(i);
     std::string error;
     const release::PaqueteFirmado* firmado = firmados.empty() ? nullptr : &firmados[static_cast<size_t>(i - 1)];
-    if (!Descargar(a, tmp / a.Archivo, timeouts, firmado, error, recibidos)) {
+    if (!Descargar(a, tmp / nombres[static_cast<size_t>(i - 1)], timeouts, firmado, error, recibidos)) {
       fallidas += (fallidas.empty() ? "" : "; ") + a.URL + " (" + error + ")";
     }
   }
@@ -123,21 +155,23 @@ std::string Mayusculas(std::string s) {
   return s;
 }
 
-// Installs the package `a` by its kind. Returns false for a patch that failed for a reason another
-// try may cure (it was reported in `box`). REQUIRES: a has at least four characters.
-bool Instalar(const std::filesystem::path& carpetaPrograma, const std::filesystem::path& tmp, platform::MsgBox& box,
-              const std::string& a) {
+// Installs the package `a`, downloaded as `descarga`, by its kind. Returns false for a patch that
+// failed for a reason another try may cure (it was reported in `box`).
+// REQUIRES: a has at least four characters.
+bool Instalar(const std::filesystem::path& carpetaPrograma, const std::filesystem::path& descarga,
+              platform::MsgBox& box, const std::string& a) {
   const std::string tipo = Mayusculas(a.substr(a.size() - 3));
   const std::string numero = a.substr(0, a.size() - 4);
   ResultadoParche parche = ResultadoParche::kHecho;
+  platform::FileAccess& fs = platform::RealFileAccess();
   if (tipo == "BMP") {
-    parche = Parchear(carpetaPrograma, box, TipoRecurso::Graficos, numero);
+    parche = Parchear(fs, carpetaPrograma, box, TipoRecurso::Graficos, numero, descarga);
   } else if (tipo == "MAP") {
-    parche = Parchear(carpetaPrograma, box, TipoRecurso::Mapas, numero);
+    parche = Parchear(fs, carpetaPrograma, box, TipoRecurso::Mapas, numero, descarga);
   } else if (tipo == "JPG") {
-    parche = Parchear(carpetaPrograma, box, TipoRecurso::Interface, numero);
+    parche = Parchear(fs, carpetaPrograma, box, TipoRecurso::Interface, numero, descarga);
   } else if (tipo == "ZIP") {
-    platform::ResultadoDescomprimir r = platform::Descomprimir(tmp / a, carpetaPrograma);
+    platform::ResultadoDescomprimir r = platform::Descomprimir(descarga, carpetaPrograma);
     if (!r) throw ErrorActualizacion(r.descripcion);
   }
   // A fault of the release itself stays reported and passed, as ever: no retry can cure it.
@@ -149,6 +183,7 @@ bool Instalar(const std::filesystem::path& carpetaPrograma, const std::filesyste
 void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
                              platform::MsgBox& box) {
   const std::filesystem::path tmp = CarpetaDescargas(carpetaPrograma);
+  const std::vector<std::string> nombres = NombresEnDescargas(run);
   std::string fallidas;
   for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
     const std::string& a = run.Actualizaciones(i).Archivo;
@@ -158,13 +193,13 @@ void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesyst
                                "\": su nombre es demasiado corto para tener una extensión.");
     }
     // The download goes whatever its installation did: a failed one is downloaded again next time.
+    const std::filesystem::path descarga = platform::ResolveIgnoringCase(tmp, nombres[static_cast<size_t>(i - 1)]);
     std::exception_ptr fallo;
     try {
-      if (!Instalar(carpetaPrograma, tmp, box, a)) fallidas += (fallidas.empty() ? "" : ", ") + a;
+      if (!Instalar(carpetaPrograma, descarga, box, a)) fallidas += (fallidas.empty() ? "" : ", ") + a;
     } catch (...) {
       fallo = std::current_exception();
     }
-    const std::filesystem::path descarga = platform::ResolveIgnoringCase(tmp, a);
     std::error_code ec;
     bool borrado = std::filesystem::remove(descarga, ec);
     if (fallo) std::rethrow_exception(fallo);

@@ -15,6 +15,7 @@
 #include "updater/ListaActualizaciones.h"
 #include "updater/Packages.h"
 #include "updater/archive/Parcheo.h"
+#include "updater/release/Codificacion.h"
 #include "updater/release/ComprobacionFirma.h"
 #include "updater/release/ListaFirmada.h"
 
@@ -36,14 +37,25 @@ void Actualizar(EstadoActualizacion& run, const Form1Run& v) {
   const std::string urlLista = UrlListaActualizaciones(v.settings);
   const std::string lista = ObtenerListaActualizaciones(v.Inet1, urlLista);
   std::optional<release::Manifiesto> manifiesto;
-  // Every check of a signed list comes before its parse and before anything is downloaded.
-  if (!claves.empty()) manifiesto = release::ObtenerManifiesto(v.Inet1, urlLista, lista, claves, v.Ahora());
-  int16_t n = LeerListaActualizaciones(lista, run);
+  int16_t n = 0;
   std::vector<release::PaqueteFirmado> firmados;
-  if (manifiesto) {
-    std::vector<std::string> urls;
-    for (int i = 1; i <= n; ++i) urls.push_back(run.Actualizaciones(i).URL);
-    firmados = release::PaquetesFirmados(*manifiesto, urls);
+  try {
+    // Every check of a signed list comes before its parse and before anything is downloaded.
+    std::optional<platform::Ed25519PublicKey> seguida;
+    if (!claves.empty()) manifiesto = release::ObtenerManifiesto(v.Inet1, urlLista, lista, claves, v.Ahora(), &seguida);
+    n = LeerListaActualizaciones(lista, run);
+    if (manifiesto) {
+      std::vector<std::string> urls;
+      for (int i = 1; i <= n; ++i) urls.push_back(run.Actualizaciones(i).URL);
+      firmados = release::PaquetesFirmados(*manifiesto, urls);
+    }
+    // The operator changed keys: from now on only the chain's last key signs for this player, so
+    // that a retired key (perhaps a stolen one) cannot.
+    if (seguida && !(claves.size() == 1 && claves[0] == *seguida)) {
+      GuardarClavePublica(v.carpetaPrograma, release::Base64(*seguida));
+    }
+  } catch (const release::ErrorFirma& e) {
+    throw ErrorActualizacion(release::TextoParaElJugador(e.what(), v.settings.WebSite));
   }
   if (n > 0) {
     v.estado.SetCaption("Descargando actualizaciones");

@@ -15,6 +15,7 @@
 #include "platform/TestZip.h"
 #include "updater/archive/ArchivoDePrueba.h"
 #include "updater/release/Codificacion.h"
+#include "updater/release/ComprobacionFirma.h"
 #include "updater/release/Manifiesto.h"
 
 namespace updater {
@@ -170,8 +171,9 @@ TEST_F(UpdateRunTest, ASignedListExpiresByTheLocalClockBeforeAnythingIsDownloade
   EXPECT_EQ(Run(), 1);
   EXPECT_TRUE(estado.captions.empty());
   ASSERT_EQ(box->shown().size(), 1u);
-  EXPECT_EQ(box->shown()[0].text, "La firma de la lista de actualizaciones caducó el 2026-12-18T19:50:20Z (UTC): el "
-                                  "servidor debe publicar una firma nueva. No se instala nada.");
+  EXPECT_EQ(box->shown()[0].text, release::TextoParaElJugador("la firma de la lista de actualizaciones caducó el "
+                                                              "2026-12-18T19:50:20Z (UTC)",
+                                                              "www.valdoria.example"));
   EXPECT_EQ(Leer(dir.path() / "Configs.ini"), kConfigs);
 
   ahora = [] { return kCaduca; };

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "updater/ErrorActualizacion.h"
 #include "updater/General.h"
 
 namespace updater {
@@ -36,6 +37,14 @@ UpdaterSettings LeerUpdaterSettings(const std::filesystem::path& carpetaPrograma
   s.Timeouts.MinSpeedTime = Seconds(LeerIni(file, "Updater", "MinSpeedTime"), UPDATER_DEFAULT_MIN_SPEED_TIME);
   s.PublicKey = LeerIni(file, "Updater", "PublicKey");
   return s;
+}
+
+void GuardarClavePublica(const std::filesystem::path& carpetaPrograma, const std::string& clave) {
+  std::string error;
+  if (!EscribirIni(carpetaPrograma / "Updater.ini", "Updater", "PublicKey", clave, &error)) {
+    throw ErrorActualizacion("No se pudo guardar en Updater.ini la nueva clave pública del juego: " + error +
+                             ". No se instaló nada; se volverá a intentar en el próximo inicio.");
+  }
 }
 
 std::string UrlListaActualizaciones(const UpdaterSettings& settings) {

@@ -118,15 +118,21 @@ void ParchearArchivo(platform::FileAccess& fs, const std::filesystem::path& arch
 
 ResultadoParche Parchear(platform::FileAccess& fs, const std::filesystem::path& carpetaPrograma,
                          platform::MsgBox& box, TipoRecurso tipo, std::string_view numero) {
+  if (!NombreSeguro(numero)) return Parchear(fs, carpetaPrograma, box, tipo, numero, {});
+  const std::filesystem::path relativa =
+      std::filesystem::path("TMP") / (std::string(numero) + std::string(ExtensionPaquete(tipo)));
+  return Parchear(fs, carpetaPrograma, box, tipo, numero, platform::ResolveIgnoringCase(carpetaPrograma, relativa));
+}
+
+ResultadoParche Parchear(platform::FileAccess& fs, const std::filesystem::path& carpetaPrograma,
+                         platform::MsgBox& box, TipoRecurso tipo, std::string_view numero,
+                         const std::filesystem::path& rutaPaquete) {
   ResultadoParche resultado = ResultadoParche::kFalloDeLaInstalacion;
   try {
     const auto archivo = platform::ResolveIgnoringCase(carpetaPrograma, RutaArchivo(tipo));
     ParchearArchivo(fs, archivo, true, numero, [&] {
       if (!NombreSeguro(numero)) throw ErrorPaquete(NoEsNumero(numero));
-      const std::filesystem::path relativa =
-          std::filesystem::path("TMP") / (std::string(numero) + std::string(ExtensionPaquete(tipo)));
-      auto paquete = fs.Open(platform::ResolveIgnoringCase(carpetaPrograma, relativa),
-                             platform::OpenMode::kReadWriteCreate);
+      auto paquete = fs.Open(rutaPaquete, platform::OpenMode::kReadWriteCreate);
       // Positions in an archive are 32-bit: a larger package can never go in, so it is not read.
       if (paquete->Size() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
         throw ErrorPaquete("el paquete del recurso " + std::string(numero) + " es demasiado grande (" +

@@ -39,6 +39,10 @@ ResultadoParche Parchear(const std::filesystem::path& carpetaPrograma, platform:
 // The same with the given file access (tests inject faults through it).
 ResultadoParche Parchear(platform::FileAccess& fs, const std::filesystem::path& carpetaPrograma,
                          platform::MsgBox& box, TipoRecurso tipo, std::string_view numero);
+// The same with the package read from `paquete` (any name) instead of TMP/<numero><extension>.
+ResultadoParche Parchear(platform::FileAccess& fs, const std::filesystem::path& carpetaPrograma,
+                         platform::MsgBox& box, TipoRecurso tipo, std::string_view numero,
+                         const std::filesystem::path& paquete);
 
 // Rolls back the pending journals of all three archives of `carpetaPrograma`. The update run
 // calls it before anything else. Throws platform::FileError when an archive with a pending

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!error.starts_with("línea ")) std::abort();
     return 0;
   }
-  const std::string firmado = updater::release::TextoFirmado(m->lista, m->caduca, m->paquetes);
+  const std::string firmado = updater::release::TextoFirmado(m->cadena, m->lista, m->caduca, m->paquetes);
   if (texto.substr(0, m->firmado) != firmado) std::abort();
   const std::string resto = updater::release::LineaFirma(m->firma);
   const std::string_view cola = texto.substr(m->firmado);

@@ -1,6 +1,6 @@
 // publicar: the game operator's tool for signed releases. Keys once, then per release `nueva`
-// (packages and list entries) and `firmar` (the manifest); `comprobar` checks a folder as the
-// updater would. Exit status 0 done, 1 failed, 2 wrong usage.
+// (packages and list entries) and `firmar` (the manifest); `rotar` changes keys; `comprobar`
+// checks a folder as the updater would. Exit status 0 done, 1 failed, 2 wrong usage.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -15,7 +15,8 @@ constexpr const char* kUso =
     "uso: publicar claves PRIVADA\n"
     "     publicar nueva CARPETA VERSION URL_BASE PAQUETE...\n"
     "     publicar firmar PRIVADA CARPETA [--caduca DÍAS]\n"
-    "     publicar comprobar PUBLICA CARPETA\n";
+    "     publicar rotar VIEJA NUEVA CARPETA\n"
+    "     publicar comprobar PUBLICA CARPETA [--dias DÍAS]\n";
 
 int Uso() {
   std::fputs(kUso, stderr);
@@ -53,8 +54,20 @@ int Ejecutar(const std::vector<std::string>& a) {
     Decir(Firmar(a[1], a[2], dias, AhoraUtc()));
     return 0;
   }
-  if (orden == "comprobar" && a.size() == 3) {
-    Decir(Comprobar(a[1], a[2], AhoraUtc()));
+  if (orden == "rotar" && a.size() == 4) {
+    Decir(Rotar(a[1], a[2], a[3]));
+    Decir("Clave nueva añadida a " + (std::filesystem::path(a[3]) / "updater.claves").string() +
+          ". Firme desde ahora con ella: publicar firmar " + a[2] + " " + a[3]);
+    return 0;
+  }
+  if (orden == "comprobar" && (a.size() == 3 || a.size() == 5)) {
+    int64_t dias = 0;
+    if (a.size() == 5) {
+      if (a[3] != "--dias") return Uso();
+      dias = Dias(a[4]);
+      if (dias < 0) return Uso();
+    }
+    Decir(Comprobar(a[1], a[2], AhoraUtc(), dias));
     return 0;
   }
   return Uso();
