@@ -122,6 +122,20 @@ TEST_F(Descargas, AFailedDownloadStopsTheRunNamingThePackage) {
   EXPECT_EQ(Names(dir.path() / "tmp"), (std::vector<std::string>{"1.zip", "2.zip"}));
 }
 
+TEST(NombresEnDescargas, EachEntryOfARepeatedNameGetsAFileOfItsOwn) {
+  const std::pair<std::vector<std::string>, std::vector<std::string>> casos[] = {
+      {{"7.MAP", "3.zip"}, {"7.MAP", "3.zip"}},
+      {{"7.MAP", "7.map", "7.MAP"}, {"7.MAP", "7.map.2", "7.MAP.3"}},
+      // A number that another entry's name takes is passed over.
+      {{"3.zip", "3.ZIP", "3.zip.2"}, {"3.zip", "3.ZIP.3", "3.zip.2"}},
+  };
+  for (const auto& [archivos, nombres] : casos) {
+    EstadoActualizacion run;
+    for (const std::string& a : archivos) run.Actualizaciones(++run.CantidadActualizaciones).Archivo = a;
+    EXPECT_EQ(NombresEnDescargas(run), nombres) << archivos[1];
+  }
+}
+
 TEST(EsNombrePlano, OnlyPlainNamesAreUsedInPaths) {
   for (const char* plano : {"12.BMP", "readme.txt", "a b.zip", "...", ""}) EXPECT_TRUE(EsNombrePlano(plano)) << plano;
   for (const char* no : {"..\\x.BMP", "a/b", "C:x.zip", ".", ".."}) EXPECT_FALSE(EsNombrePlano(no)) << no;

@@ -1,4 +1,4 @@
-// Arbitrary bytes as a manifest: either refused with a description or read into records that the
+// Arbitrary bytes as a manifest (and as a key chain file): either refused with a description or read into records that the
 // writer turns back into exactly the signed bytes (one text per manifest), never a crash.
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +10,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view texto(reinterpret_cast<const char*>(data), size);
   std::string error;
+  // The chain file's reader: refused with a description, or its lines written back byte for byte.
+  if (auto cadena = updater::release::LeerCadena(texto, &error)) {
+    std::string escrito;
+    for (const auto& c : *cadena) escrito += updater::release::LineaClave(c);
+    if (escrito != texto) std::abort();
+  } else if (!error.starts_with("línea ")) {
+    std::abort();
+  }
   std::optional<updater::release::Manifiesto> m = updater::release::LeerManifiesto(texto, &error);
   if (!m) {
     if (!error.starts_with("línea ")) std::abort();
