@@ -29,6 +29,13 @@ int64_t Dias(const std::string& texto) {
   return std::stoll(texto);
 }
 
+// The days of an optional "OPCION DÍAS" after the three words of `a`: `omision` without one, -1
+// for any other word or value.
+int64_t DiasDeOpcion(const std::vector<std::string>& a, const char* opcion, int64_t omision) {
+  if (a.size() == 3) return omision;
+  return a[3] == opcion ? Dias(a[4]) : -1;
+}
+
 void Decir(const std::string& texto) { std::printf("%s\n", texto.c_str()); }
 
 int Ejecutar(const std::vector<std::string>& a) {
@@ -45,12 +52,8 @@ int Ejecutar(const std::vector<std::string>& a) {
     return 0;
   }
   if (orden == "firmar" && (a.size() == 3 || a.size() == 5)) {
-    int64_t dias = 30;
-    if (a.size() == 5) {
-      if (a[3] != "--caduca") return Uso();
-      dias = Dias(a[4]);
-      if (dias < 0) return Uso();
-    }
+    const int64_t dias = DiasDeOpcion(a, "--caduca", 30);
+    if (dias < 0) return Uso();
     Decir(Firmar(a[1], a[2], dias, AhoraUtc()));
     return 0;
   }
@@ -61,12 +64,8 @@ int Ejecutar(const std::vector<std::string>& a) {
     return 0;
   }
   if (orden == "comprobar" && (a.size() == 3 || a.size() == 5)) {
-    int64_t dias = 0;
-    if (a.size() == 5) {
-      if (a[3] != "--dias") return Uso();
-      dias = Dias(a[4]);
-      if (dias < 0) return Uso();
-    }
+    const int64_t dias = DiasDeOpcion(a, "--dias", 0);
+    if (dias < 0) return Uso();
     Decir(Comprobar(a[1], a[2], AhoraUtc(), dias));
     return 0;
   }
