@@ -295,6 +295,15 @@ std::string Rotar(const std::filesystem::path& vieja, const std::filesystem::pat
     throw Error("La clave " + vieja.string() + " no es la última de la cadena " + ruta.string() +
                 ": solo la clave en uso puede dar paso a la siguiente.");
   }
+  // The first change of keys: players follow it only from the key that signs for them now.
+  const std::string firmaActual = LeerSiExiste(carpeta / "updater.txt.sig");
+  const std::optional<Manifiesto> publicada = LeerManifiesto(firmaActual);
+  if (cadena.empty() && publicada &&
+      !platform::VerifyEd25519(platform::PublicKeyOf(clave), std::string_view(firmaActual).substr(0, publicada->firmado),
+                               publicada->firma)) {
+    throw Error("La clave " + vieja.string() + " no es la que firmó " + (carpeta / "updater.txt.sig").string() +
+                ": los jugadores no seguirían el cambio de clave.");
+  }
   const std::string texto = LeerSiExiste(ruta);
   platform::Ed25519KeyPair par = platform::GenerateEd25519();
   const ClaveEncadenada linea{par.publicKey, platform::SignEd25519(clave, TextoDeClave(par.publicKey))};

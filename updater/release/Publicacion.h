@@ -35,7 +35,9 @@ std::string Firmar(const std::filesystem::path& privada, const std::filesystem::
 // Changes keys: makes a new key pair, writes its private key to a new file `nueva` (as
 // CrearClaves), appends to carpeta/updater.claves (created when missing) the new public key signed
 // by the private key `vieja`, and returns the new public key in base64. Refuses a `vieja` that is
-// not the chain's last key (any key starts an empty chain). Nothing is changed when it refuses.
+// not the chain's last key, or, for the first change, one that did not sign the published
+// carpeta/updater.txt.sig (with none published, any key starts the chain). Nothing is changed
+// when it refuses.
 std::string Rotar(const std::filesystem::path& vieja, const std::filesystem::path& nueva,
                   const std::filesystem::path& carpeta);
 

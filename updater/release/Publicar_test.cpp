@@ -104,8 +104,14 @@ TEST_F(PublicarTest, RotarChainsTheKeysAndFirmarSignsOnlyWithTheLast) {
   const std::string www = Ruta("www");
   ASSERT_EQ(Publicar({"nueva", www, "4", "http://h:1", Ruta("7.map")}).status, 0);
   ASSERT_EQ(Publicar({"firmar", Ruta("k1"), www}).status, 0);
+  Clave("otra");
+  prueba::Salida s = Publicar({"rotar", Ruta("otra"), Ruta("k2"), www});
+  EXPECT_EQ(s.status, 1);
+  EXPECT_THAT(s.out, HasSubstr("no es la que firmó"));
+  EXPECT_FALSE(std::filesystem::exists(Ruta("k2")));
+  EXPECT_FALSE(std::filesystem::exists(www + "/updater.claves"));
 
-  prueba::Salida s = Publicar({"rotar", Ruta("k1"), Ruta("k2"), www});
+  s = Publicar({"rotar", Ruta("k1"), Ruta("k2"), www});
   ASSERT_EQ(s.status, 0) << s.out;
   const std::string k2 = s.out.substr(0, 44);
   EXPECT_THAT(s.out, MatchesRegex("[A-Za-z0-9+/]{43}=\nClave nueva añadida a .*updater.claves. Firme desde ahora con "
