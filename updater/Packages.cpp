@@ -76,6 +76,9 @@ std::optional<uint64_t> LongitudTotal(const EstadoActualizacion& run, const plat
   return total;
 }
 
+// How a package's download that differs from its signed line is described.
+constexpr std::string_view kNoCoincide = "no coincide con su firma";
+
 // Downloads one package, telling `recibidos` the bytes written so far; with its signed line,
 // checks the bytes as they are written and removes a file that differs. Returns false with the
 // reason in `error`.
@@ -95,7 +98,7 @@ bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, con
     if (firmado != nullptr) {
       // Stopped at once: a server cannot fill the disk with bytes nobody signed.
       if (longitud > firmado->longitud) {
-        throw platform::TransferError("no coincide con su firma: tiene más de " + std::to_string(firmado->longitud) +
+        throw platform::TransferError(std::string(kNoCoincide) + ": tiene más de " + std::to_string(firmado->longitud) +
                                       " bytes");
       }
       hash->Update(piece);
@@ -109,7 +112,7 @@ bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, con
   if (diferencia.empty()) return true;
   std::error_code ec;
   std::filesystem::remove(destino, ec);
-  error = "no coincide con su firma: " + diferencia;
+  error = std::string(kNoCoincide) + ": " + diferencia;
   return false;
 }
 
@@ -127,6 +130,7 @@ void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesys
   if (progress) recibidos = [&progress](uint64_t bytes) { progress->Recibidos(bytes); };
   const std::vector<std::string> nombres = NombresEnDescargas(run);
   std::string fallidas;
+  bool firmaFallida = false;
   for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
     estado.SetCaption("Descargando " + std::to_string(i) + " de " + std::to_string(run.CantidadActualizaciones) +
                       " actualizaciones");
@@ -137,9 +141,13 @@ void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesys
     const release::PaqueteFirmado* firmado = firmados.empty() ? nullptr : &firmados[static_cast<size_t>(i - 1)];
     if (!Descargar(a, tmp / nombres[static_cast<size_t>(i - 1)], timeouts, firmado, error, recibidos)) {
       fallidas += (fallidas.empty() ? "" : "; ") + a.URL + " (" + error + ")";
+      firmaFallida = firmaFallida || error.starts_with(kNoCoincide);
     }
   }
   if (progress && fallidas.empty()) progress->Termina();
+  // Bytes that differ from their signature are no fault of the player's connection: the player
+  // is told what to do.
+  if (firmaFallida) throw release::ErrorFirma("no se pudieron descargar las actualizaciones: " + fallidas);
   if (!fallidas.empty()) {
     throw ErrorActualizacion("No se pudieron descargar las actualizaciones: " + fallidas +
                              ". No se instaló nada; se volverá a intentar en el próximo inicio.");

@@ -38,7 +38,8 @@ std::vector<std::string> NombresEnDescargas(const EstadoActualizacion& run);
 // With `progreso`, the progress is shown while the packages download (their lengths from the
 // signed lines, else asked of the server first), 100 % once all arrived.
 // Throws ErrorActualizacion naming every package whose download failed, once all were tried, so
-// that nothing is installed from an incomplete set.
+// that nothing is installed from an incomplete set; release::ErrorFirma when one of them differs
+// from its signed line.
 // REQUIRES: firmados empty or holding run.CantidadActualizaciones lines.
 void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
                               const platform::TransferTimeouts& timeouts, StatusDisplay& estado,

@@ -102,9 +102,11 @@ TEST_F(UpdaterFirmadoTest, EveryBrokenPromiseStopsTheRunAndChangesNothing) {
   };
   const std::pair<std::function<void()>, std::string> casos[] = {
       {[&] { Escribir(www.path() / "paquetes/4/7.map", "MAPB"); },
-       "No se pudieron descargar las actualizaciones: " + url + " (no coincide con su firma: su SHA-256 es otro)"},
+       Jugador("no se pudieron descargar las actualizaciones: " + url +
+               " (no coincide con su firma: su SHA-256 es otro)")},
       {[&] { Escribir(www.path() / "paquetes/4/7.map", "MAPAS"); },
-       "No se pudieron descargar las actualizaciones: " + url + " (no coincide con su firma: tiene más de 4 bytes)"},
+       Jugador("no se pudieron descargar las actualizaciones: " + url +
+               " (no coincide con su firma: tiene más de 4 bytes)")},
       {[&] { Escribir(www.path() / "updater.txt", "5" + listaFirmada.substr(1)); },
        Jugador("la lista de actualizaciones fue modificada después de firmarse")},
       {[&] { FirmarComo("k1", AhoraUtc() - 60, {{platform::Sha256Of("MAPA"), 4, url}}); },
