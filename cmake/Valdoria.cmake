@@ -7,6 +7,13 @@ set(VALDORIA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcas
 if(VALDORIA_WERROR)
   list(APPEND VALDORIA_WARNINGS -Werror)
 endif()
+# GCC 12 at -O3 reports -Wrestrict inside libstdc++'s own string concatenation ("text" +
+# std::string), where nothing overlaps: a false positive of that compiler. Off where it appears
+# (optimised builds of GCC 12), on everywhere else.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND VALDORIA_WARNINGS $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 
 if(VALDORIA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -14,6 +14,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Test programs run under Wine; the prefix comes from WINEPREFIX (scripts/test makes one).
+# Test programs run under Wine, only in the prefix that WINEPREFIX names (scripts/with-wine and
+# scripts/test make one): listing the tests runs them too, and must not touch ~/.wine.
 find_program(VALDORIA_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${VALDORIA_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-in-prefix ${VALDORIA_WINE})

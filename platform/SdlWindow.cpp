@@ -1,6 +1,9 @@
 #include "platform/SdlWindow.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,7 +13,9 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/ClassicMsgBox.h"
 #include "platform/FontResolver.h"
@@ -31,6 +36,34 @@ SurfacePtr View(const caption::StdPicture& picture) {
   return SurfacePtr(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(picture.Pixels.data()),
                                                       picture.Width, picture.Height, 32, picture.Width * 4,
                                                       SDL_PIXELFORMAT_RGBA32));
+}
+
+// The window's icon in every size it comes in. SDL sets one image; on X11 the window's
+// _NET_WM_ICON then gets them all (width, height, then ARGB pixels, one after the other), so that
+// a title bar shows the 16 x 16 image rather than the 32 x 32 one scaled down.
+void SetIcons(SDL_Window* window, std::span<const caption::StdPicture* const> icons) {
+  const caption::StdPicture* largest = nullptr;
+  for (const caption::StdPicture* icon : icons) {
+    if (largest == nullptr || icon->Width * icon->Height > largest->Width * largest->Height) largest = icon;
+  }
+  if (largest == nullptr) return;
+  if (SurfacePtr i = View(*largest)) SDL_SetWindowIcon(window, i.get());
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  // Format 32 properties are passed as longs, whatever their width.
+  std::vector<unsigned long> data;
+  for (const caption::StdPicture* icon : icons) {
+    data.push_back(static_cast<unsigned long>(icon->Width));
+    data.push_back(static_cast<unsigned long>(icon->Height));
+    for (uint32_t p : icon->Pixels) {  // 0xAABBGGRR to 0xAARRGGBB
+      data.push_back((p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16));
+    }
+  }
+  Display* display = info.info.x11.display;
+  XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+  XFlush(display);
 }
 
 // Starts SDL's video on a real display: X11, else Wayland. SDL's fallbacks without a display
@@ -199,7 +232,7 @@ SdlWindow::SdlWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SdlWindow::~SdlWindow() = default;
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, int height,
-                                           const caption::StdPicture& icon) {
+                                           std::span<const caption::StdPicture* const> icons) {
   if (!StartVideoOnDisplay()) return nullptr;
   // The frame is drawn in software: a window surface through a GPU renderer would make SDL
   // replace the window by an OpenGL one after it is shown, and load the GL libraries for nothing.
@@ -210,7 +243,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, 
   if (impl->window == nullptr) {
     throw std::runtime_error(std::string("No se pudo abrir la ventana: ") + SDL_GetError());
   }
-  if (SurfacePtr i = View(icon)) SDL_SetWindowIcon(impl->window, i.get());
+  SetIcons(impl->window, icons);
   impl->box = std::make_unique<SdlMsgBox>(impl->window, [raw = impl.get()] {
     if (raw->shown) raw->Blit();
   });

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "caption/StdPicture.h"
@@ -13,12 +14,14 @@ namespace platform {
 
 class SdlWindow {
  public:
-  // Opens a window of width x height pixels titled `title` (UTF-8) with `icon`, not yet shown.
+  // Opens a window of width x height pixels titled `title` (UTF-8), not yet shown, with `icons`:
+  // one icon in each of its sizes (16 x 16 and 32 x 32), all given to the window system, which
+  // picks the size it shows.
   // Returns null when no display is available (SDL found no x11 or wayland video driver), so the
   // caller can run in the terminal instead. Throws std::runtime_error when a display is there but
   // the window cannot be made.
   static std::unique_ptr<SdlWindow> Open(const std::string& title, int width, int height,
-                                         const caption::StdPicture& icon);
+                                         std::span<const caption::StdPicture* const> icons);
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/Terminal.h"
+
 namespace platform {
 
 int32_t TerminalMsgBox::Show(std::string_view text, std::string_view title, int32_t style) {
@@ -17,6 +19,12 @@ int32_t TerminalMsgBox::Show(std::string_view text, std::string_view title, int3
   for (int c; (c = std::fgetc(in_)) != EOF && c != '\n';) line += static_cast<char>(c);
   char first = line.empty() ? '\0' : line[0];
   bool yes = first == 's' || first == 'S' || first == 'y' || first == 'Y';
+  // On a terminal the person's Enter ended the line; an answer from a file or a pipe is not
+  // echoed, and what follows would be glued to the prompt.
+  if (!IsTerminal(in_)) {
+    std::fputc('\n', out_);
+    std::fflush(out_);
+  }
   return yes ? kMsgBoxYes : kMsgBoxNo;
 }
 

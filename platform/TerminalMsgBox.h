@@ -1,5 +1,6 @@
 // Message boxes in the terminal, for when no display is available: the title on one line, the text
-// on the next lines; a Yes/No box then asks "(S/N) " and reads one line.
+// on the next lines; a Yes/No box then asks "(S/N) " and reads one line, and ends the prompt's line
+// itself when the answer came from no terminal.
 #pragma once
 
 #include <cstdio>

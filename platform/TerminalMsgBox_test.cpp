@@ -35,7 +35,8 @@ TEST(TerminalMsgBox, YesNoBoxesReadOneLine) {
   for (auto [input, expected] : cases) {
     auto [answer, printed] = ShowBox(kMsgBoxYesNo | kMsgBoxInformation, input);
     EXPECT_EQ(answer, expected) << '"' << input << '"';
-    EXPECT_EQ(printed, "Valdoria - Brisvel\n¿Desea\nseguir?\n(S/N) ");
+    // The answer comes from a file, which echoes nothing: the box ends the prompt's line.
+    EXPECT_EQ(printed, "Valdoria - Brisvel\n¿Desea\nseguir?\n(S/N) \n");
   }
 }
 

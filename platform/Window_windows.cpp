@@ -2,6 +2,7 @@
 // size showing the program's frame from a DIB section, and the system's own message boxes.
 #include <windows.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -71,7 +72,8 @@ class WindowsMsgBox final : public MsgBox {
 
 struct SdlWindow::Impl {
   HWND window = nullptr;
-  HICON icon = nullptr;
+  HICON big_icon = nullptr;    // the title bar's and the task switcher's
+  HICON small_icon = nullptr;
   HDC memory = nullptr;
   HBITMAP frame = nullptr;
   uint32_t* bits = nullptr;
@@ -84,7 +86,8 @@ struct SdlWindow::Impl {
     if (window != nullptr) ::DestroyWindow(window);
     if (memory != nullptr) ::DeleteDC(memory);
     if (frame != nullptr) ::DeleteObject(frame);
-    if (icon != nullptr) ::DestroyIcon(icon);
+    if (big_icon != nullptr) ::DestroyIcon(big_icon);
+    if (small_icon != nullptr) ::DestroyIcon(small_icon);
   }
 
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -111,18 +114,30 @@ SdlWindow::SdlWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SdlWindow::~SdlWindow() = default;
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, int height,
-                                           const caption::StdPicture& icon) {
+                                           std::span<const caption::StdPicture* const> icons) {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  auto impl = std::make_unique<Impl>();
+  // The image nearest the system's size of each kind: 32 x 32 big, 16 x 16 small.
+  auto nearest = [&icons](int size) -> const caption::StdPicture* {
+    const caption::StdPicture* best = nullptr;
+    for (const caption::StdPicture* icon : icons) {
+      if (best == nullptr || std::abs(icon->Width - size) < std::abs(best->Width - size)) best = icon;
+    }
+    return best;
+  };
+  if (const caption::StdPicture* p = nearest(::GetSystemMetrics(SM_CXICON))) impl->big_icon = MakeIcon(*p);
+  if (const caption::StdPicture* p = nearest(::GetSystemMetrics(SM_CXSMICON))) impl->small_icon = MakeIcon(*p);
   WNDCLASSEXW type{};
   type.cbSize = sizeof type;
   type.lpfnWndProc = &Impl::Procedure;
   type.hInstance = instance;
   type.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   type.lpszClassName = kClassName;
+  type.hIcon = impl->big_icon;
+  type.hIconSm = impl->small_icon;
   if (!::RegisterClassExW(&type) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
     throw std::runtime_error("no se pudo registrar la ventana: " + DescribeWindowsError(::GetLastError()));
   }
-  auto impl = std::make_unique<Impl>();
   impl->width = width;
   impl->height = height;
   RECT outer{0, 0, width, height};
@@ -133,11 +148,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, 
     throw std::runtime_error("no se pudo crear la ventana: " + DescribeWindowsError(::GetLastError()));
   }
   ::SetWindowLongPtrW(impl->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl.get()));
-  impl->icon = MakeIcon(icon);
-  if (impl->icon != nullptr) {
-    ::SendMessageW(impl->window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(impl->icon));
-    ::SendMessageW(impl->window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(impl->icon));
-  }
+  // The class carries them too, but a class registered before (by an earlier window of the
+  // process) keeps its own: the window is given both.
+  if (impl->big_icon != nullptr) ::SendMessageW(impl->window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(impl->big_icon));
+  if (impl->small_icon != nullptr) ::SendMessageW(impl->window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(impl->small_icon));
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;

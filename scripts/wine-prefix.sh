@@ -57,6 +57,17 @@ wine_prefix_stop() {
   [ -n "${WINE_STAGE_WATCH:-}" ] && kill "$WINE_STAGE_WATCH" 2>/dev/null
   unset WINE_STAGE_WATCH
   WINEPREFIX=$WINE_STAGE_PREFIX wineserver -k >/dev/null 2>&1 || true
+  # The server's socket folder is named for the prefix's device and inode; it outlives the server.
+  local sock server
+  sock=$(stat -c 'server-%D-%i' "$WINE_STAGE_PREFIX" 2>/dev/null | sed -E 's/-([0-9]+)$//')
+  if [ -n "$sock" ]; then
+    sock="$sock-$(printf '%x' "$(stat -c %i "$WINE_STAGE_PREFIX")")"
+    for server in "${TMPDIR:-/tmp}"/wine-*/"$sock" /tmp/wine-*/"$sock" /tmp/.wine-"$(id -u)"/"$sock"; do
+      [ -d "$server" ] || continue
+      rm -rf "$server"
+      rmdir "$(dirname "$server")" 2>/dev/null || true
+    done
+  fi
   rm -rf "$WINE_STAGE_PREFIX"
   unset WINE_STAGE_PREFIX WINEPREFIX
 }

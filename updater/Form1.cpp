@@ -6,13 +6,17 @@
 #include "platform/PictureFile.h"
 #include "updater/Form1Controls.h"
 
+extern const std::span<const std::byte> kIcon16Png;
 extern const std::span<const std::byte> kIcon32Png;
 
 namespace updater {
 
 std::unique_ptr<Form1> Form1::Load() {
-  caption::PicturePtr icon = platform::LoadPicture(kIcon32Png, "icon32.png");
-  std::unique_ptr<platform::SdlWindow> window = platform::SdlWindow::Open("Brisvel", kAnchoForm1, kAltoForm1, *icon);
+  // The form's icon has a 16 x 16 and a 32 x 32 image.
+  const caption::PicturePtr icon16 = platform::LoadPicture(kIcon16Png, "icon16.png");
+  const caption::PicturePtr icon32 = platform::LoadPicture(kIcon32Png, "icon32.png");
+  const caption::StdPicture* const icons[] = {icon16.get(), icon32.get()};
+  std::unique_ptr<platform::SdlWindow> window = platform::SdlWindow::Open("Brisvel", kAnchoForm1, kAltoForm1, icons);
   if (!window) return nullptr;
   std::unique_ptr<Form1> form(new Form1());
   form->window_ = std::move(window);

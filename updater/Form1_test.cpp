@@ -17,6 +17,8 @@
 #include "platform/PictureFile.h"
 #include "platform/TempFolder.h"
 #include "platform/TestHttpServer.h"
+#include "updater/Form1Frame.h"
+#include "updater/ProgresoDescargas.h"
 #include "updater/UpdaterProcess.h"
 #include "updater/XvfbTools.h"
 #include "updater/archive/ArchivoDePrueba.h"
@@ -67,54 +69,114 @@ void ExpectBox(const std::string& display, const std::string& window, const std:
   EXPECT_GT(icon, 40) << "no icon";
 }
 
-TEST(Form1, TheRealWindowShowsTheRunAndAsksWithABox) {
+// A server whose list is held back until `lista` is set, with one package of a known length sent
+// half at once, then one more byte a moment later (so that a live window redraws with exactly 50 %),
+// then the rest once `paquete` is set. The program folder is laid out for it, Updater.ini with
+// `ajustes` added.
+struct DescargaRetenida {
+  std::atomic<bool> lista{false}, paquete{false}, half_sent{false};
+  const std::string bytes = std::string(1000000, 'p');
+  platform::TempFolder prog;
+  platform::TestHttpServer http;
+
+  explicit DescargaRetenida(const std::string& ajustes) {
+    http.server.Get("/updater.txt", [this](const httplib::Request&, httplib::Response& r) {
+      for (int i = 0; i < 1000 && !lista; ++i) std::this_thread::sleep_for(10ms);
+      r.set_content("2#" + http.Url("/lento.bin"), "text/plain");
+    });
+    http.server.Get("/lento.bin", [this](const httplib::Request&, httplib::Response& r) {
+      r.set_content_provider(bytes.size(), "application/octet-stream",
+                             [this](size_t offset, size_t length, httplib::DataSink& sink) {
+                               if (offset == 0) {
+                                 sink.write(bytes.data(), bytes.size() / 2);
+                                 std::this_thread::sleep_for(400ms);
+                                 sink.write(bytes.data(), 1);
+                                 half_sent = true;
+                                 for (int i = 0; i < 1000 && !paquete; ++i) std::this_thread::sleep_for(10ms);
+                                 return true;
+                               }
+                               sink.write(bytes.data() + offset, length);
+                               return true;
+                             });
+    });
+    http.Start();
+    std::filesystem::copy_file(UPDATER_PROGRAMA, prog.path() / "Updater");
+    std::filesystem::copy_file(UPDATER_MODULO_VENTANA,
+                               prog.path() / std::filesystem::path(UPDATER_MODULO_VENTANA).filename());
+    prueba::Escribir(prog.path() / "Configs.ini", "[INIT]\r\nversion=1\r\n");
+    prueba::Escribir(prog.path() / "Updater.ini",
+                     "[Updater]\r\nHost=127.0.0.1:" + std::to_string(http.port()) + "\r\n" + ajustes);
+    std::filesystem::create_directory(prog.path() / "TMP");
+    prueba::Escribir(prog.path() / "Valdoria.exe", "#!/bin/sh\necho iniciado > iniciado.txt\n");
+    ::chmod((prog.path() / "Valdoria.exe").c_str(), 0755);
+  }
+  // The handlers let go before the server stops.
+  ~DescargaRetenida() { lista = true, paquete = true; }
+
+  // Starts the program on `display`, as a player would.
+  pid_t Start(const std::string& display) const {
+    return Spawn({(prog.path() / "Updater").string()},
+                 {"PATH=/usr/bin:/bin", "HOME=" + prog.path().string(), "DISPLAY=" + display});
+  }
+
+  // Waits for the held byte to be sent: the window is mid-download.
+  void WaitForHalf() {
+    for (int i = 0; i < 1000 && !half_sent; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(half_sent) << "the package was not asked for";
+  }
+};
+
+// Answers the question with Return: the run ends with status 0, has started the game and
+// recorded version 2.
+void AnswerYesAndExpectTheGame(const std::string& display, const std::string& box, Proceso& updater,
+                               const std::filesystem::path& prog) {
+  Command("DISPLAY=" + display + " xdotool windowfocus --sync " + box + " key Return");
+  EXPECT_EQ(WaitForExit(updater), 0) << "the updater did not end well after the answer";
+  for (int i = 0; i < 500 && !std::filesystem::exists(prog / "iniciado.txt"); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(std::filesystem::exists(prog / "iniciado.txt")) << "Yes did not start the game";
+  EXPECT_NE(prueba::Leer(prog / "Configs.ini").find("version= 2"), std::string::npos);
+}
+
+// By default the window is the stored form: mid-download porcentaje still shows "100%", barra is
+// full and velocidad shows "Velocidad: 0 kb/s", the client area pixel for pixel the stored
+// form's drawing with estado's text. The window carries the form's icon in both sizes.
+TEST(Form1, ByDefaultTheWindowKeepsItsStoredDisplaysAndCarriesBothIcons) {
   Xvfb x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  platform::TempFolder prog;
   const std::filesystem::path artefacts = std::filesystem::path(VALDORIA_BINARY_DIR) / "artefacts";
   std::filesystem::create_directories(artefacts);
+  DescargaRetenida servidor("");
+  Proceso updater{servidor.Start(x.display())};
+  ASSERT_GT(updater.pid, 0);
+  const std::string window = WaitForWindow(x.display(), "Brisvel");
+  ASSERT_FALSE(window.empty()) << "no window";
+  ExpectTheFormsIcons(x.display(), window);
 
-  std::atomic<bool> release{false}, release_download{false}, half_sent{false};
-  platform::TestHttpServer http;
-  struct Release {
-    std::atomic<bool>& flag;
-    std::atomic<bool>& download;
-    ~Release() { flag = true, download = true; }
-  } release_on_exit{release, release_download};
-  http.server.Get("/updater.txt", [&](const httplib::Request&, httplib::Response& r) {
-    for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(10ms);
-    r.set_content("2#" + http.Url("/lento.bin"), "text/plain");
-  });
-  // One package of a known length sent half at once, then one more byte a moment later (so that
-  // the window redraws with exactly 50 %), then the rest when the test has looked.
-  const std::string paquete(1000000, 'p');
-  http.server.Get("/lento.bin", [&](const httplib::Request&, httplib::Response& r) {
-    r.set_content_provider(paquete.size(), "application/octet-stream",
-                           [&](size_t offset, size_t length, httplib::DataSink& sink) {
-                             if (offset == 0) {
-                               sink.write(paquete.data(), paquete.size() / 2);
-                               std::this_thread::sleep_for(400ms);
-                               sink.write(paquete.data(), 1);
-                               half_sent = true;
-                               for (int i = 0; i < 1000 && !release_download; ++i) std::this_thread::sleep_for(10ms);
-                               return true;
-                             }
-                             sink.write(paquete.data() + offset, length);
-                             return true;
-                           });
-  });
-  http.Start();
+  Form1Frame stored;
+  EXPECT_EQ(DifferingFromShots(x.display(), window, artefacts / "updater-window.png", stored.Compose()), 0)
+      << "the window while the list is fetched is not the stored form";
+  servidor.lista = true;
+  servidor.WaitForHalf();
+  // Past the time a live window would take to redraw its progress.
+  std::this_thread::sleep_for(2 * ProgresoDescargas::kIntervalo);
+  stored.SetCaption("Descargando 1 de 1 actualizaciones");
+  EXPECT_EQ(DifferingFromShots(x.display(), window, artefacts / "updater-downloading.png", stored.Compose()), 0)
+      << "mid-download the window is not the stored form with estado's text";
+  servidor.paquete = true;
 
-  std::filesystem::copy_file(UPDATER_PROGRAMA, prog.path() / "Updater");
-  std::filesystem::copy_file(UPDATER_MODULO_VENTANA, prog.path() / std::filesystem::path(UPDATER_MODULO_VENTANA).filename());
-  prueba::Escribir(prog.path() / "Configs.ini", "[INIT]\r\nversion=1\r\n");
-  prueba::Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=127.0.0.1:" + std::to_string(http.port()) + "\r\n");
-  std::filesystem::create_directory(prog.path() / "TMP");
-  prueba::Escribir(prog.path() / "Valdoria.exe", "#!/bin/sh\necho iniciado > iniciado.txt\n");
-  ::chmod((prog.path() / "Valdoria.exe").c_str(), 0755);
+  const std::string box = WaitForWindow(x.display(), "Valdoria - Brisvel");
+  ASSERT_FALSE(box.empty()) << "no question";
+  AnswerYesAndExpectTheGame(x.display(), box, updater, servidor.prog.path());
+}
 
-  Proceso updater{Spawn({(prog.path() / "Updater").string()},
-                         {"PATH=/usr/bin:/bin", "HOME=" + prog.path().string(), "DISPLAY=" + x.display()})};
+// With Progreso=1 porcentaje, barra and velocidad show the download's progress.
+TEST(Form1, WithProgresoTheWindowShowsTheDownloadAndAsksWithABox) {
+  Xvfb x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const std::filesystem::path artefacts = std::filesystem::path(VALDORIA_BINARY_DIR) / "artefacts";
+  std::filesystem::create_directories(artefacts);
+  DescargaRetenida servidor("Progreso=1\r\n");
+  Proceso updater{servidor.Start(x.display())};
   ASSERT_GT(updater.pid, 0);
 
   // While the list is held back the window shows its stored texts.
@@ -127,12 +189,11 @@ TEST(Form1, TheRealWindowShowsTheRunAndAsksWithABox) {
   const caption::PicturePtr shot = ShotOfTheFetchingWindow(x.display(), window, fetching);
   ExpectTheFetchingFrame(*shot);
 
-  release = true;
+  servidor.lista = true;
   // Mid-download: porcentaje "50%", barra drawn to half its width (the artwork shows past it),
   // velocidad no longer "Velocidad: 0 kb/s".
-  for (int i = 0; i < 1000 && !half_sent; ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(half_sent) << "the package was not asked for";
-  const auto downloading = artefacts / "updater-downloading.png";
+  servidor.WaitForHalf();
+  const auto downloading = artefacts / "updater-progreso.png";
   auto bar_end = [&](const caption::StdPicture& p) {
     int last = -1;
     for (int col = 48; col < 48 + 209; ++col) {
@@ -154,7 +215,7 @@ TEST(Form1, TheRealWindowShowsTheRunAndAsksWithABox) {
     }
   }
   EXPECT_GT(velocidad_changed, 0) << "velocidad shows no speed";
-  release_download = true;
+  servidor.paquete = true;
 
   const std::string box = WaitForWindow(x.display(), "Valdoria - Brisvel");
   ASSERT_FALSE(box.empty()) << "no question";
@@ -166,20 +227,7 @@ TEST(Form1, TheRealWindowShowsTheRunAndAsksWithABox) {
   const Geometry w = GeometryOf(x.display(), window);
   EXPECT_EQ(after->Pixels[static_cast<size_t>((w.y + 208) * after->Width + w.x + 250)],
             shot->Pixels[static_cast<size_t>(208 * shot->Width + 250)]);
-  Command("DISPLAY=" + x.display() + " xdotool windowfocus --sync " + box + " key Return");
-
-  int status = -1;
-  bool ended = false;
-  for (int i = 0; i < 1000 && !ended; ++i) {
-    ended = ::waitpid(updater.pid, &status, WNOHANG) == updater.pid;
-    if (!ended) std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_TRUE(ended) << "the updater did not end after the answer";
-  updater.pid = -1;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  for (int i = 0; i < 500 && !std::filesystem::exists(prog.path() / "iniciado.txt"); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(std::filesystem::exists(prog.path() / "iniciado.txt")) << "Yes did not start the game";
-  EXPECT_NE(prueba::Leer(prog.path() / "Configs.ini").find("version= 2"), std::string::npos);
+  AnswerYesAndExpectTheGame(x.display(), box, updater, servidor.prog.path());
 }
 
 // The other boxes, in an environment without a UTF-8 locale: the error box (answered with a mouse

@@ -1,7 +1,7 @@
 // The window's displays as the update run sees them: every status text is an assignment of
 // estado's Caption, shown at once; while the packages download, porcentaje, barra and velocidad
-// show the progress. The window sets them on its Caption controls; tests and the terminal mode
-// use other forms.
+// may show the progress (the window does only with Progreso=1). The window sets them on its
+// Caption controls; tests and the terminal mode use other forms.
 #pragma once
 
 #include <cstdint>

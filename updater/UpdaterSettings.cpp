@@ -36,6 +36,7 @@ UpdaterSettings LeerUpdaterSettings(const std::filesystem::path& carpetaPrograma
   s.Timeouts.MinSpeed = Whole(LeerIni(file, "Updater", "MinSpeed"), UPDATER_DEFAULT_MIN_SPEED, 1, kMaximaMinSpeed);
   s.Timeouts.MinSpeedTime = Seconds(LeerIni(file, "Updater", "MinSpeedTime"), UPDATER_DEFAULT_MIN_SPEED_TIME);
   s.PublicKey = LeerIni(file, "Updater", "PublicKey");
+  s.Progreso = Whole(LeerIni(file, "Updater", "Progreso"), 0, 0, 1) == 1;
   return s;
 }
 

@@ -18,13 +18,17 @@ struct UpdaterSettings {
   // Base64 Ed25519 keys, comma-separated, of which one must have signed the list's manifest;
   // empty: the list and its packages are taken unsigned.
   std::string PublicKey;
+  // Progreso=1: porcentaje, barra and velocidad show the downloads' progress. By default (0) they
+  // keep their stored "100%", full bar and "Velocidad: 0 kb/s" for the whole run, as the window
+  // was made.
+  bool Progreso = false;
 };
 
 // The highest MinSpeed a setting may ask for, in bytes a second: 100 MiB/s.
 inline constexpr int32_t kMaximaMinSpeed = 100 * 1024 * 1024;
 
 // Reads Updater.ini in `carpetaPrograma`: Host, WebSite, ConnectTimeout, StallTimeout,
-// ListTimeout, MinSpeed (bytes a second) and MinSpeedTime. A time-out that is not a whole number
+// ListTimeout, MinSpeed (bytes a second), MinSpeedTime and Progreso (0 or 1; anything else is 0). A time-out that is not a whole number
 // of seconds from 1 to 3600, or a MinSpeed that is not one from 1 to kMaximaMinSpeed, takes its
 // default, so that no setting can make a transfer wait forever.
 // Throws ErrorActualizacion when Updater.ini exists but is not a regular file or cannot be read.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 #include "platform/TempFolder.h"
 #include "platform/TestFifo.h"
@@ -21,6 +22,7 @@ TEST(UpdaterSettings, DefaultsWithoutTheFile) {
   EXPECT_EQ(s.Timeouts.ListTimeout, 60);
   EXPECT_EQ(s.Timeouts.MinSpeed, 1024);
   EXPECT_EQ(s.Timeouts.MinSpeedTime, 30);
+  EXPECT_FALSE(s.Progreso);
   EXPECT_EQ(UrlListaActualizaciones(s), "http://" UPDATER_DEFAULT_HOST "/updater.txt");
 }
 
@@ -40,6 +42,11 @@ TEST(UpdaterSettings, ReadsEveryKeyAndRefusesUnusableTimeouts) {
   for (const char* speed : {"0", "-5", "104857601", "1k"}) {
     std::ofstream(dir.path() / "updater.INI") << "[Updater]\r\nMinSpeed=" << speed << "\r\n";
     EXPECT_EQ(LeerUpdaterSettings(dir.path()).Timeouts.MinSpeed, UPDATER_DEFAULT_MIN_SPEED) << speed;
+  }
+  // Only 1 asks for the live progress; any other value keeps the window as stored.
+  for (auto [value, live] : {std::pair{"1", true}, {"0", false}, {"2", false}, {"si", false}, {"", false}}) {
+    std::ofstream(dir.path() / "updater.INI") << "[Updater]\r\nProgreso=" << value << "\r\n";
+    EXPECT_EQ(LeerUpdaterSettings(dir.path()).Progreso, live) << value;
   }
 }
 

@@ -107,7 +107,7 @@ TEST_F(UpdaterWindows, UpdatesInstalledThenTheGameStarted) {
   EXPECT_EQ(s.out,
             "Buscando actualizaciones\nDescargando actualizaciones\nDescargando 1 de 2 actualizaciones\n"
             "Descargando 2 de 2 actualizaciones\nInstalando actualizaciones\nEl juego fue actualizado correctamente\n"
-            "Valdoria - Brisvel\nLa descarga se realizó exitosamente. ¿Desea ejecutar Valdoria ahora mismo?\n(S/N) ");
+            "Valdoria - Brisvel\nLa descarga se realizó exitosamente. ¿Desea ejecutar Valdoria ahora mismo?\n(S/N) \n");
   EXPECT_EQ(Leer(prog.path() / "Configs.ini"),
             "[INIT]\r\nversion= 8\r\nResolucion=800x600\r\n\r\n[SONIDO]\r\nMusica=1\r\n");
   EXPECT_EQ(Leer(prog.path() / "Mapas/Mapas.VDR"),
@@ -186,89 +186,147 @@ TEST_F(UpdaterWindows, TheListAndItsSignatureAreAskedForFresh) {
 }
 
 // The real window under Wine on an X server with no window manager: the client area, barra and
-// estado by pixels while the list is held back, then the question box answered with Return (its
-// default button, Yes), which starts the game. The screenshots stay in the build's artefacts.
+// estado by pixels while the list is held back; mid-download porcentaje, barra and velocidad as
+// stored (the client area outside estado as in the first frame), or with Progreso=1 showing the
+// progress; the form's icon in both sizes; then the question box answered with Return (its default
+// button, Yes), which starts the game. The screenshots stay in the build's artefacts.
 TEST_F(UpdaterWindows, TheRealWindowShowsTheRunAndTheQuestionIsAnsweredByKey) {
   using namespace std::chrono_literals;
-  prueba::Xvfb x;
-  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
   const std::filesystem::path artefacts = std::filesystem::path(VALDORIA_BINARY_DIR) / "artefacts";
   std::filesystem::create_directories(artefacts);
+  struct Case {
+    std::string ajustes;
+    bool live;
+    std::string name;
+  };
+  for (const Case& c : {Case{"", false, "updater-windows"}, Case{"Progreso=1\r\n", true, "updater-windows-progreso"}}) {
+    SCOPED_TRACE(c.name);
+    prueba::Xvfb x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    // The list is held back until the window has been looked at, the package's second half until
+    // the window has been looked at mid-download.
+    std::atomic<bool> release{false}, release_download{false}, half_sent{false};
+    struct Release {
+      std::atomic<bool>& flag;
+      std::atomic<bool>& download;
+      ~Release() { flag = true, download = true; }
+    } release_on_exit{release, release_download};
+    platform::TestHttpServer http;
+    http.server.Get("/updater.txt", [&](const httplib::Request&, httplib::Response& r) {
+      for (int i = 0; i < 3000 && !release; ++i) std::this_thread::sleep_for(10ms);
+      r.set_content("4#" + http.Url("/p/4.map"), "text/plain");
+    });
+    http.server.Get("/p/4.map", [&](const httplib::Request&, httplib::Response& r) {
+      r.set_content_provider(4, "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset == 0) {
+          sink.write("MA", 2);
+          half_sent = true;
+          for (int i = 0; i < 3000 && !release_download; ++i) std::this_thread::sleep_for(10ms);
+          return true;
+        }
+        sink.write("PA", 2);
+        return true;
+      });
+    });
+    http.Start();
+    Escribir(prog.path() / "Configs.ini", kConfigs);
+    Escribir(prog.path() / "Mapas/Mapas.VDR", BytesCabecera(0, 7) + BytesIndice({{0, 0}}));
+    Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=127.0.0.1:" + std::to_string(http.port()) + "\r\n" + c.ajustes);
 
-  // The list is held back until the window has been looked at.
-  std::atomic<bool> release{false};
-  struct Release {
-    std::atomic<bool>& flag;
-    ~Release() { flag = true; }
-  } release_on_exit{release};
-  platform::TestHttpServer http;
-  http.server.Get("/updater.txt", [&](const httplib::Request&, httplib::Response& r) {
-    for (int i = 0; i < 3000 && !release; ++i) std::this_thread::sleep_for(10ms);
-    r.set_content("4#" + http.Url("/p/4.map"), "text/plain");
-  });
-  http.server.Get("/p/4.map", [](const httplib::Request&, httplib::Response& r) {
-    r.set_content("MAPA", "application/octet-stream");
-  });
-  http.Start();
-  Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=127.0.0.1:" + std::to_string(http.port()) + "\r\n");
+    std::vector<std::string> env = WineEnvironment();
+    env.push_back("DISPLAY=" + x.display());
+    // The prefix's own desktop was made with no display, and its windows can go nowhere: the
+    // program runs on a desktop of its own, made on this display (Wine then draws the frame itself).
+    prueba::Proceso desktop{prueba::Spawn(
+        {"/usr/bin/wine", "explorer", "/desktop=Valdoria", (prog.path() / "Updater.exe").string()}, env)};
+    ASSERT_GT(desktop.pid, 0);
 
-  std::vector<std::string> env = WineEnvironment();
-  env.push_back("DISPLAY=" + x.display());
-  // The prefix's own desktop was made with no display, and its windows can go nowhere: the program
-  // runs on a desktop of its own, made on this display (Wine then draws the frame itself).
-  prueba::Proceso desktop{prueba::Spawn(
-      {"/usr/bin/wine", "explorer", "/desktop=Valdoria", (prog.path() / "Updater.exe").string()}, env)};
-  ASSERT_GT(desktop.pid, 0);
+    const std::string window = prueba::WaitForWindow(x.display(), "Brisvel", 2000);
+    ASSERT_FALSE(window.empty()) << "no window";
+    prueba::ExpectTheFormsIcons(x.display(), window);
+    // The client area lies inside Wine's frame: borders of one width at the sides and the bottom,
+    // the caption above.
+    const prueba::Geometry w = prueba::GeometryOf(x.display(), window);
+    const int border = (w.width - 408) / 2, caption = w.height - 249 - border;
+    EXPECT_EQ(w.width, 408 + 2 * border);
+    EXPECT_GT(border, 0);
+    EXPECT_GT(caption, border);
+    const prueba::Geometry client{w.x + border, w.y + caption, 408, 249};
+    const std::string client_area =
+        "root -crop 408x249+" + std::to_string(client.x) + "+" + std::to_string(client.y) + " +repage";
+    const caption::PicturePtr shot =
+        prueba::ShotOfTheFetchingWindow(x.display(), client_area, artefacts / (c.name + "-fetching.png"));
+    prueba::ExpectTheFetchingFrame(*shot);
 
-  const std::string window = prueba::WaitForWindow(x.display(), "Brisvel", 2000);
-  ASSERT_FALSE(window.empty()) << "no window";
-  // The client area lies inside Wine's frame: borders of one width at the sides and the bottom,
-  // the caption above.
-  const prueba::Geometry w = prueba::GeometryOf(x.display(), window);
-  const int border = (w.width - 408) / 2, caption = w.height - 249 - border;
-  EXPECT_EQ(w.width, 408 + 2 * border);
-  EXPECT_GT(border, 0);
-  EXPECT_GT(caption, border);
-  const prueba::Geometry client{w.x + border, w.y + caption, 408, 249};
-  const caption::PicturePtr shot = prueba::ShotOfTheFetchingWindow(
-      x.display(), "root -crop 408x249+" + std::to_string(client.x) + "+" + std::to_string(client.y) + " +repage",
-      artefacts / "updater-windows-fetching.png");
-  prueba::ExpectTheFetchingFrame(*shot);
-
-  release = true;
-  const std::string box = prueba::WaitForWindow(x.display(), "Valdoria - Brisvel", 2000);
-  ASSERT_FALSE(box.empty()) << "no question";
-  // The screen at the question, cut to the window and the box, for the README.
-  const prueba::Geometry b = prueba::GeometryOf(x.display(), box);
-  const int left = std::min(client.x, b.x), top = std::min(client.y, b.y);
-  const int right = std::max(client.x + client.width, b.x + b.width);
-  const int bottom = std::max(client.y + client.height, b.y + b.height);
-  const std::filesystem::path question = artefacts / "updater-windows-question.png";
-  // The box may need a moment for its first frame: its text is drawn in black.
-  for (int i = 0; i < 50; ++i) {
-    std::this_thread::sleep_for(100ms);
-    prueba::Command("DISPLAY=" + x.display() + " import -window root -crop " + std::to_string(right - left) + "x" +
-                    std::to_string(bottom - top) + "+" + std::to_string(left) + "+" + std::to_string(top) + " +repage " +
-                    question.string());
-    const caption::PicturePtr at = platform::LoadPicture(question);
-    int black = 0;
-    for (int y = b.y - top; y < b.y - top + b.height; ++y) {
-      for (int xx = b.x - left; xx < b.x - left + b.width; ++xx) black += (at->Pixels[static_cast<size_t>(y * at->Width + xx)] & 0xFFFFFF) == 0;
+    release = true;
+    for (int i = 0; i < 3000 && !half_sent; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(half_sent) << "the package was not asked for";
+    // Pixels outside estado (32, 144, 249 x 49) that differ from the first frame, once estado shows
+    // the download's text: none as stored, barra's and porcentaje's with the live progress.
+    const std::filesystem::path downloading = artefacts / (c.name + "-downloading.png");
+    caption::PicturePtr mid;
+    int changed = -1;
+    for (int i = 0; i < 50; ++i) {
+      std::this_thread::sleep_for(100ms);
+      prueba::Command("DISPLAY=" + x.display() + " import -window " + client_area + " " + downloading.string());
+      mid = platform::LoadPicture(downloading);
+      if (mid->Width != 408 || mid->Height != 249) continue;
+      int estado_changed = 0;
+      changed = 0;
+      for (int y = 0; y < 249; ++y) {
+        for (int xx = 0; xx < 408; ++xx) {
+          const size_t p = static_cast<size_t>(y * 408 + xx);
+          const bool differs = (mid->Pixels[p] & 0xFFFFFF) != (shot->Pixels[p] & 0xFFFFFF);
+          const bool in_estado = xx >= 32 && xx < 32 + 249 && y >= 144 && y < 144 + 49;
+          (in_estado ? estado_changed : changed) += differs;
+        }
+      }
+      if (estado_changed > 0 && (changed > 0) == c.live) break;
     }
-    if (black > 100) break;
-  }
-  prueba::Command("DISPLAY=" + x.display() + " xdotool windowfocus --sync " + box + " key Return");
+    if (c.live) {
+      EXPECT_GT(changed, 0) << "porcentaje, barra and velocidad show no progress";
+    } else {
+      EXPECT_EQ(changed, 0) << "porcentaje, barra or velocidad changed mid-download";
+    }
+    release_download = true;
 
-  // The desktop ends with its last window: the updater's and the game's.
-  EXPECT_EQ(prueba::WaitForExit(desktop), 0) << "the updater did not end after the answer";
-  for (int i = 0; i < 1000 && !std::filesystem::exists(prog.path() / "iniciado.txt"); ++i) {
-    std::this_thread::sleep_for(10ms);
+    const std::string box = prueba::WaitForWindow(x.display(), "Valdoria - Brisvel", 2000);
+    ASSERT_FALSE(box.empty()) << "no question";
+    // The screen at the question, cut to the window and the box, for the README.
+    const prueba::Geometry b = prueba::GeometryOf(x.display(), box);
+    const int left = std::min(client.x, b.x), top = std::min(client.y, b.y);
+    const int right = std::max(client.x + client.width, b.x + b.width);
+    const int bottom = std::max(client.y + client.height, b.y + b.height);
+    const std::filesystem::path question = artefacts / (c.name + "-question.png");
+    // The box may need a moment for its first frame: its text is drawn in black.
+    for (int i = 0; i < 50; ++i) {
+      std::this_thread::sleep_for(100ms);
+      prueba::Command("DISPLAY=" + x.display() + " import -window root -crop " + std::to_string(right - left) + "x" +
+                      std::to_string(bottom - top) + "+" + std::to_string(left) + "+" + std::to_string(top) +
+                      " +repage " + question.string());
+      const caption::PicturePtr at = platform::LoadPicture(question);
+      int black = 0;
+      for (int y = b.y - top; y < b.y - top + b.height; ++y) {
+        for (int xx = b.x - left; xx < b.x - left + b.width; ++xx) {
+          black += (at->Pixels[static_cast<size_t>(y * at->Width + xx)] & 0xFFFFFF) == 0;
+        }
+      }
+      if (black > 100) break;
+    }
+    prueba::Command("DISPLAY=" + x.display() + " xdotool windowfocus --sync " + box + " key Return");
+
+    // The desktop ends with its last window: the updater's and the game's.
+    EXPECT_EQ(prueba::WaitForExit(desktop), 0) << "the updater did not end after the answer";
+    for (int i = 0; i < 1000 && !std::filesystem::exists(prog.path() / "iniciado.txt"); ++i) {
+      std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(Leer(prog.path() / "iniciado.txt"), "0\n") << "Yes did not start the game";
+    std::filesystem::remove(prog.path() / "iniciado.txt");
+    EXPECT_EQ(Leer(prog.path() / "Configs.ini"),
+              "[INIT]\r\nversion= 4\r\nResolucion=800x600\r\n\r\n[SONIDO]\r\nMusica=1\r\n");
+    EXPECT_EQ(Leer(prog.path() / "Mapas/Mapas.VDR"),
+              BytesCabecera(4, 11) + "MAPA" + BytesIndice({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {7, 4}}));
   }
-  EXPECT_EQ(Leer(prog.path() / "iniciado.txt"), "0\n") << "Yes did not start the game";
-  EXPECT_EQ(Leer(prog.path() / "Configs.ini"),
-            "[INIT]\r\nversion= 4\r\nResolucion=800x600\r\n\r\n[SONIDO]\r\nMusica=1\r\n");
-  EXPECT_EQ(Leer(prog.path() / "Mapas/Mapas.VDR"),
-            BytesCabecera(4, 11) + "MAPA" + BytesIndice({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {7, 4}}));
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(UpdaterTest, UpdatesInstalledAnswerNoAndYes) {
   EXPECT_EQ(s.out,
             "Buscando actualizaciones\nDescargando actualizaciones\nDescargando 1 de 2 actualizaciones\n"
             "Descargando 2 de 2 actualizaciones\nInstalando actualizaciones\nEl juego fue actualizado correctamente\n"
-            "Valdoria - Brisvel\nLa descarga se realizó exitosamente. ¿Desea ejecutar Valdoria ahora mismo?\n(S/N) ");
+            "Valdoria - Brisvel\nLa descarga se realizó exitosamente. ¿Desea ejecutar Valdoria ahora mismo?\n(S/N) \n");
   EXPECT_EQ(Leer(prog.path() / "Configs.ini"),
             "[INIT]\r\nversion= 5\r\nResolucion=800x600\r\n\r\n[SONIDO]\r\nMusica=1\r\n");
   EXPECT_EQ(Leer(prog.path() / "Mapas/Mapas.VDR"),

@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -192,6 +194,78 @@ inline void ExpectTheFetchingFrame(const caption::StdPicture& shot) {
   EXPECT_LT(std::abs(bottom.r - 255) + std::abs(bottom.g - 128) + std::abs(bottom.b - 0), 40)
       << bottom.r << "," << bottom.g << "," << bottom.b;
   EXPECT_GT(WhitePixels(shot, 32, 144, 249, 49), 100);
+}
+
+// The images of the window's _NET_WM_ICON, in the order given, as pictures (0xAABBGGRR).
+inline std::vector<caption::StdPicture> IconsOf(const std::string& display, const std::string& window) {
+  const std::string out = Command("DISPLAY=" + display + " xprop -notype -id " + window + " 32c _NET_WM_ICON");
+  std::vector<uint64_t> values;
+  const size_t equals = out.find('=');
+  for (const char* c = equals == std::string::npos ? "" : out.c_str() + equals + 1; *c != '\0';) {
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(c, &end, 10);
+    if (end == c) {
+      ++c;
+    } else {
+      values.push_back(v);
+      c = end;
+    }
+  }
+  std::vector<caption::StdPicture> icons;
+  for (size_t at = 0; at + 2 <= values.size();) {
+    caption::StdPicture icon;
+    icon.Width = static_cast<int>(values[at]);
+    icon.Height = static_cast<int>(values[at + 1]);
+    const size_t n = static_cast<size_t>(icon.Width) * static_cast<size_t>(icon.Height);
+    at += 2;
+    if (icon.Width <= 0 || icon.Height <= 0 || values.size() - at < n) break;
+    for (size_t i = 0; i < n; ++i, ++at) {  // 0xAARRGGBB
+      const uint32_t v = static_cast<uint32_t>(values[at]);
+      icon.Pixels.push_back((v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16));
+    }
+    icons.push_back(std::move(icon));
+  }
+  return icons;
+}
+
+// The window's icons are the form's two images (in either order), 16 x 16 and 32 x 32, pixel for pixel (the colour
+// of a fully transparent pixel does not count).
+inline void ExpectTheFormsIcons(const std::string& display, const std::string& window) {
+  std::vector<caption::StdPicture> icons = IconsOf(display, window);
+  // The order is the window system's: SDL gives them as listed, Wine the big one first.
+  std::sort(icons.begin(), icons.end(), [](const auto& a, const auto& b) { return a.Width < b.Width; });
+  ASSERT_EQ(icons.size(), 2u) << Command("DISPLAY=" + display + " xprop -id " + window + " _NET_WM_ICON");
+  const std::filesystem::path assets = VALDORIA_ASSETS;
+  for (const auto& [icon, file] : {std::pair{&icons[0], "icon16.png"}, {&icons[1], "icon32.png"}}) {
+    const caption::PicturePtr expected = platform::LoadPicture(assets / file);
+    ASSERT_EQ(icon->Width, expected->Width) << file;
+    ASSERT_EQ(icon->Height, expected->Height) << file;
+    int differing = 0;
+    for (size_t i = 0; i < icon->Pixels.size(); ++i) {
+      const uint32_t a = icon->Pixels[i], b = expected->Pixels[i];
+      differing += (a >> 24) == 0 && (b >> 24) == 0 ? 0 : a != b;
+    }
+    EXPECT_EQ(differing, 0) << file;
+  }
+}
+
+// Takes screenshots of `window` (import's choice, as for ShotOfTheFetchingWindow) into `path` until
+// one shows `expected` (colours only) or about 5 s have passed; returns how many pixels of the
+// last one differ.
+inline int DifferingFromShots(const std::string& display, const std::string& window,
+                              const std::filesystem::path& path, const caption::StdPicture& expected) {
+  int differing = -1;
+  for (int i = 0; i < 50 && differing != 0; ++i) {
+    if (i > 0) std::this_thread::sleep_for(100ms);
+    Command("DISPLAY=" + display + " import -window " + window + " " + path.string());
+    const caption::PicturePtr shot = platform::LoadPicture(path);
+    if (shot->Width != expected.Width || shot->Height != expected.Height) continue;
+    differing = 0;
+    for (size_t p = 0; p < shot->Pixels.size(); ++p) {
+      differing += (shot->Pixels[p] & 0xFFFFFF) != (expected.Pixels[p] & 0xFFFFFF);
+    }
+  }
+  return differing;
 }
 
 }  // namespace updater::prueba

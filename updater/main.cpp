@@ -51,8 +51,10 @@ int Run() {
     updater::Form_Load(run);
     form->Show();
     if (!fallo.empty()) return updater::MostrarFallo(form->Box(), fallo);
+    // porcentaje, barra and velocidad keep their stored values unless the live progress is asked for.
+    updater::ProgressDisplay* progreso = settings.Progreso ? form.get() : nullptr;
     return updater::Form_Activate(run, {.carpetaPrograma = carpeta, .settings = settings, .Inet1 = *Inet1,
-                                        .estado = *form, .box = form->Box(), .progreso = form.get()});
+                                        .estado = *form, .box = form->Box(), .progreso = progreso});
   }
 
   updater::TerminalDisplay estado(stdout);

@@ -19,7 +19,8 @@ constexpr std::string_view kUso =
     "  vdr extract ARCHIVO NUMERO SALIDA  copia el recurso NUMERO en el archivo SALIDA\n"
     "  vdr check ARCHIVO                  comprueba cabecera, índice y entradas (estado 0 o 1)\n"
     "  vdr recover ARCHIVO                deshace un parche interrumpido (journal pendiente)\n"
-    "  vdr patch ARCHIVO NUMERO PAQUETE   pone el contenido de PAQUETE como recurso NUMERO\n";
+    "  vdr patch ARCHIVO NUMERO PAQUETE   pone el contenido de PAQUETE como recurso NUMERO\n"
+    "  vdr nuevo ARCHIVO                  crea ARCHIVO como archivo de recursos vacío (no sobrescribe)\n";
 
 struct Orden {
   std::string_view nombre;
@@ -62,26 +63,32 @@ int Listar(std::span<const std::string_view> args, std::ostream& salida, std::os
   return 0;
 }
 
+// The resource number NUMERO of the command line.
+int64_t Numero(std::string_view texto) {
+  const auto numero = NumeroDeRecurso(texto);
+  if (!numero) throw ErrorArchivo("\"" + std::string(texto) + "\" no es un número de recurso");
+  return *numero;
+}
+
 int Extraer(std::span<const std::string_view> args, std::ostream& salida, std::ostream& errores,
             platform::FileAccess& fs) {
   const std::filesystem::path ruta(args[0]);
   AvisaSiHayJournal(ruta, errores);
   ArchivoLeido leido;
   const auto archivo = Abrir(fs, ruta, leido);
-  const auto numero = NumeroDeRecurso(args[1]);
-  if (!numero) throw ErrorArchivo("\"" + std::string(args[1]) + "\" no es un número de recurso");
-  if (*numero >= static_cast<int64_t>(leido.indice.size())) {
+  const int64_t numero = Numero(args[1]);
+  if (numero >= static_cast<int64_t>(leido.indice.size())) {
     throw ErrorArchivo("el archivo no tiene el recurso " + std::string(args[1]) +
                        " (el último es el " + std::to_string(leido.indice.size() - 1) + ")");
   }
-  const EntradaIndice entrada = leido.indice[static_cast<size_t>(*numero)];
+  const EntradaIndice entrada = leido.indice[static_cast<size_t>(numero)];
   if (entrada == EntradaIndice{}) {
-    throw ErrorArchivo("el recurso " + std::to_string(*numero) + " está vacío");
+    throw ErrorArchivo("el recurso " + std::to_string(numero) + " está vacío");
   }
   ArchivoLeido soloEsa = leido;
   soloEsa.indice = {entrada};
   if (const auto problemas = ProblemasDeEntradas(soloEsa); !problemas.empty()) {
-    throw ErrorArchivo("el recurso " + std::to_string(*numero) + " queda fuera de la zona de datos");
+    throw ErrorArchivo("el recurso " + std::to_string(numero) + " queda fuera de la zona de datos");
   }
   const std::filesystem::path salidaRuta(args[2]);
   std::error_code ec;
@@ -101,7 +108,7 @@ int Extraer(std::span<const std::string_view> args, std::ostream& salida, std::o
     hecho += n;
   }
   destino->Sync();
-  salida << "recurso " << *numero << " (" << largo << " bytes) copiado en " << args[2] << "\n";
+  salida << "recurso " << numero << " (" << largo << " bytes) copiado en " << args[2] << "\n";
   return 0;
 }
 
@@ -144,15 +151,34 @@ int Recuperar(std::span<const std::string_view> args, std::ostream& salida, std:
 int Parchea(std::span<const std::string_view> args, std::ostream& salida, std::ostream&,
             platform::FileAccess& fs) {
   const std::filesystem::path paquete(args[2]);
+  // The updater names a package by its number; here the number is an argument of its own.
+  Numero(args[1]);
   ParchearArchivo(fs, std::filesystem::path(args[0]), false, args[1],
                   [&] { return platform::ReadAll(*fs.Open(paquete, platform::OpenMode::kRead)); });
   salida << "recurso " << args[1] << " parcheado\n";
   return 0;
 }
 
+// An archive with no resource: the header (NumArchivos 0, the index right after it) and the
+// index's entry 0, which no resource uses. An existing file is never touched.
+int Crear(std::span<const std::string_view> args, std::ostream& salida, std::ostream&, platform::FileAccess& fs) {
+  const std::filesystem::path ruta(args[0]);
+  const std::string existe = "ya existe " + ruta.string() + "; no se sobrescribe";
+  if (fs.Exists(ruta)) throw ErrorArchivo(existe);
+  const auto archivo = fs.Open(ruta, platform::OpenMode::kReadWriteCreate);
+  // Made meanwhile by someone else: theirs stays as it is.
+  if (archivo->Size() != 0) throw ErrorArchivo(existe);
+  archivo->WriteAt(0, CodificarCabecera({.NumArchivos = 0, .PosIndice = static_cast<int32_t>(kLargoCabecera + 1)}));
+  const EntradaIndice ninguna[] = {EntradaIndice{}};
+  archivo->WriteAt(kLargoCabecera, CodificarIndice(ninguna));
+  archivo->Sync();
+  salida << "archivo de recursos vacío creado: " << ruta.string() << "\n";
+  return 0;
+}
+
 constexpr Orden kOrdenes[] = {
     {"list", 1, Listar},     {"extract", 3, Extraer}, {"check", 1, Comprobar},
-    {"recover", 1, Recuperar}, {"patch", 3, Parchea},
+    {"recover", 1, Recuperar}, {"patch", 3, Parchea}, {"nuevo", 1, Crear},
 };
 
 }  // namespace

@@ -100,6 +100,26 @@ TEST_F(VdrTest, PatchesWithTheUpdatersCodeAndRecovers) {
   EXPECT_FALSE(std::filesystem::exists(RutaJournal(Archivo())));
 }
 
+// nuevo makes the empty archive that patch then fills; an existing file, archive or not, is
+// left as it was.
+TEST_F(VdrTest, NuevoMakesAnEmptyArchiveAndNeverOverwrites) {
+  const auto nuevo = dir_.path() / "Mapas.VDR";
+  EXPECT_EQ(Vdr({"nuevo", nuevo}), 0) << errores_.str();
+  EXPECT_EQ(Leer(nuevo), BytesCabecera(0, 7) + BytesIndice({{0, 0}}));
+  EXPECT_EQ(Vdr({"check", nuevo}), 0) << salida_.str();
+  const auto paquete = dir_.path() / "p.bin";
+  Escribir(paquete, "WXYZ");
+  EXPECT_EQ(Vdr({"patch", nuevo, "1", paquete}), 0) << errores_.str();
+  EXPECT_EQ(Leer(nuevo), BytesCabecera(1, 11) + "WXYZ" + BytesIndice({{0, 0}, {7, 4}}));
+
+  for (const auto& existente : {nuevo, paquete}) {
+    const std::string antes = Leer(existente);
+    EXPECT_EQ(Vdr({"nuevo", existente}), 1);
+    EXPECT_NE(errores_.str().find("ya existe"), std::string::npos) << errores_.str();
+    EXPECT_EQ(Leer(existente), antes);
+  }
+}
+
 TEST_F(VdrTest, WrongUsageShowsHowToUseIt) {
   EXPECT_EQ(Vdr({}), 2);
   EXPECT_NE(errores_.str().find("uso:"), std::string::npos);
@@ -107,6 +127,12 @@ TEST_F(VdrTest, WrongUsageShowsHowToUseIt) {
   EXPECT_NE(errores_.str().find("orden desconocida: borrar"), std::string::npos);
   EXPECT_EQ(Vdr({"extract", Archivo()}), 2);
   EXPECT_NE(errores_.str().find("extract espera 3 argumentos"), std::string::npos);
+  EXPECT_NE(errores_.str().find("vdr nuevo ARCHIVO"), std::string::npos);
+  // The usage calls it NUMERO: so does the error, and the archive is not touched.
+  Escribir(dir_.path() / "p.bin", "WXYZ");
+  EXPECT_EQ(Vdr({"patch", Archivo(), "tres", dir_.path() / "p.bin"}), 1);
+  EXPECT_EQ(errores_.str(), "vdr: error: \"tres\" no es un número de recurso\n");
+  EXPECT_TRUE(ArchivoIntacto());
 }
 
 }  // namespace

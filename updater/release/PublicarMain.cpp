@@ -12,11 +12,22 @@
 namespace {
 
 constexpr const char* kUso =
-    "uso: publicar claves PRIVADA\n"
-    "     publicar nueva CARPETA VERSION URL_BASE PAQUETE...\n"
-    "     publicar firmar PRIVADA CARPETA [--caduca DÍAS]\n"
-    "     publicar rotar VIEJA NUEVA CARPETA\n"
-    "     publicar comprobar PUBLICA CARPETA [--dias DÍAS]\n";
+    "uso:\n"
+    "  publicar claves PRIVADA                 crea un par de claves: la privada en el archivo PRIVADA\n"
+    "                                          (guárdela bien), la pública en la salida (PublicKey de\n"
+    "                                          Updater.ini)\n"
+    "  publicar nueva CARPETA VERSION URL_BASE PAQUETE...\n"
+    "                                          copia los paquetes en CARPETA/paquetes/VERSION/ y añade a\n"
+    "                                          CARPETA/updater.txt sus entradas de la versión VERSION\n"
+    "  publicar firmar PRIVADA CARPETA [--caduca DÍAS]\n"
+    "                                          escribe la firma CARPETA/updater.txt.sig, válida DÍAS\n"
+    "                                          días (30 si no se indica), con la cadena de claves\n"
+    "  publicar rotar VIEJA NUEVA CARPETA      cambia de clave: crea la clave NUEVA y añade a\n"
+    "                                          CARPETA/updater.claves su clave pública firmada por VIEJA\n"
+    "  publicar comprobar PUBLICA CARPETA [--dias DÍAS]\n"
+    "                                          comprueba la carpeta como lo haría el actualizador y dice\n"
+    "                                          cuánto le queda a la firma (estado 1 si caducó o si le\n"
+    "                                          quedan menos de DÍAS días)\n";
 
 int Uso() {
   std::fputs(kUso, stderr);

@@ -203,7 +203,11 @@ TEST_F(PublicarTest, WrongUsageIsStatus2) {
            {"borrar", "x"}}) {
     prueba::Salida s = Publicar(args);
     EXPECT_EQ(s.status, 2);
-    EXPECT_THAT(s.out, HasSubstr("uso: publicar claves PRIVADA"));
+    // Every subcommand with what it does.
+    for (const char* line : {"publicar claves PRIVADA   ", "publicar nueva CARPETA VERSION URL_BASE PAQUETE...\n   ",
+                             "publicar firmar PRIVADA CARPETA [--caduca DÍAS]\n   ", "publicar comprobar PUBLICA CARPETA   "}) {
+      EXPECT_THAT(s.out, HasSubstr(line));
+    }
   }
 }
 
