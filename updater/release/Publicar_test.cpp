@@ -205,7 +205,8 @@ TEST_F(PublicarTest, WrongUsageIsStatus2) {
     EXPECT_EQ(s.status, 2);
     // Every subcommand with what it does.
     for (const char* line : {"publicar claves PRIVADA   ", "publicar nueva CARPETA VERSION URL_BASE PAQUETE...\n   ",
-                             "publicar firmar PRIVADA CARPETA [--caduca DÍAS]\n   ", "publicar comprobar PUBLICA CARPETA   "}) {
+                             "publicar firmar PRIVADA CARPETA [--caduca DÍAS]\n   ", "publicar rotar VIEJA NUEVA CARPETA   ",
+                             "publicar comprobar PUBLICA CARPETA [--dias DÍAS]\n   "}) {
       EXPECT_THAT(s.out, HasSubstr(line));
     }
   }
