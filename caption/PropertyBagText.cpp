@@ -135,7 +135,8 @@ class Reader {
       std::string_view rest = line_;
       const std::string_view first = Word(rest);
       if (until_end && IsKeyword(first, "End") && Trim(rest).empty()) return bag;
-      if (IsKeyword(first, "BeginProperty")) {
+      // "BeginProperty = 1" is an entry whose key happens to be that word, as ToText writes it.
+      if (IsKeyword(first, "BeginProperty") && !Trim(rest).starts_with('=')) {
         const std::string key(Word(rest));
         if (key.empty() || !IsName(key) || !Trim(rest).empty())
           Fail("se esperaba \"BeginProperty Nombre\"");

@@ -13,6 +13,7 @@ TEST(PropertyBagText, EveryKindOfValueSurvivesTheTextForm) {
   bag.Put("Caption", std::u16string(u"a \"b\" \\ \n\t\r \u00e9\u20ac \U0001F600 \x01") +
                          std::u16string(1, char16_t{0xD800}));  // an unpaired surrogate too
   bag.Put("Borders", int64_t{-5});
+  bag.Put("BeginProperty", int64_t{1});  // a key that is also a keyword of the form
   bag.Put("BackColor", int64_t{0x8000000F});
   bag.Put("AutoSize", true);
   bag.Put("MouseIcon", std::monostate{});

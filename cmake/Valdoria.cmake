@@ -85,9 +85,21 @@ function(valdoria_bench name)
 endfunction()
 
 # valdoria_fuzz(NAME SOURCES ... [LIBS ...]): a libFuzzer target, built only with VALDORIA_FUZZ.
+# Its stored inputs, the seed corpus NAME_corpus/ and what it has found, NAME_regressions/ (both
+# beside its source), are replayed through the same target by the unit test NAME_regressions.
 function(valdoria_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT VALDORIA_FUZZ)
+    set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/${name}_corpus)
+    set(found ${CMAKE_CURRENT_SOURCE_DIR}/${name}_regressions)
+    if(EXISTS ${seeds} OR EXISTS ${found})
+      valdoria_test(${name}_regressions SOURCES ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/testing/FuzzRegressions_test.cpp
+        LIBS ${ARG_LIBS} LABEL unit)
+      if(TARGET ${name}_regressions)
+        target_compile_definitions(${name}_regressions PRIVATE FUZZ_TARGET=${name} FUZZ_SEED_FOLDER="${seeds}"
+          FUZZ_REGRESSION_FOLDER="${found}")
+      endif()
+    endif()
     return()
   endif()
   valdoria_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})

@@ -17,14 +17,8 @@ namespace platform {
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                            std::string* error = nullptr);
 
-// The temporary of a replaced file NAME is ".NAME" + kTemporarySuffix + kTemporaryRandom letters
-// and digits.
-inline constexpr std::string_view kTemporarySuffix = ".tmp-";
-inline constexpr size_t kTemporaryRandom = 6;
-
-// True when `name` has the form of the temporary that ReplaceFileAtomically writes for a file
-// named `target` (letters compared without regard to case): only a crash leaves one behind.
-bool IsReplacementTemporary(std::string_view name, std::string_view target);
+// The temporary is TemporaryName(TemporaryKind::kReplacement, NAME, random letters): only a crash
+// leaves one behind.
 
 // The permission bits of a newly created file: 0666 less the process's umask.
 unsigned NewFilePermissions();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/ErrnoText.h"
+#include "platform/TemporaryName.h"
 
 namespace platform {
 namespace {
@@ -81,7 +82,8 @@ bool ReplaceFileAtomically(const std::filesystem::path& link_or_target, std::str
   struct stat old_stat {};
   mode_t mode = ::stat(target.c_str(), &old_stat) == 0 ? (old_stat.st_mode & 07777) : NewFilePermissions();
 
-  std::string temp = (folder / ("." + target.filename().string() + std::string(kTemporarySuffix) + std::string(kTemporaryRandom, 'X'))).string();
+  std::string temp = (folder / TemporaryName(TemporaryKind::kReplacement, target.filename().string(),
+                                             std::string(kTemporaryRandomLetters, 'X'))).string();
   Fd fd(::mkstemp(temp.data()));
   if (fd.get() < 0) return Fail(error, "no se pudo crear un archivo temporal en " + folder.string());
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/TemporaryName.h"
 #include "platform/WindowsHandle.h"
 #include "platform/WindowsText.h"
 
@@ -45,7 +46,8 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
   std::filesystem::path temp;
   WindowsHandle file;
   for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
-    temp = folder / (L"." + target.filename().native() + Widen(kTemporarySuffix) + RandomLetters(kTemporaryRandom));
+    temp = folder / Widen(TemporaryName(TemporaryKind::kReplacement, Narrow(target.filename().native()),
+                                        Narrow(RandomLetters(kTemporaryRandomLetters))));
     file = WindowsHandle(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                        attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes, nullptr));
     if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;

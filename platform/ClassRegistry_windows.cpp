@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ClassRegistry.h"
+#include "platform/PathText.h"
 
 namespace platform {
 namespace {
@@ -84,6 +85,12 @@ class SystemRegistry final : public RegistryEditor {
   LSTATUS error_ = ERROR_SUCCESS;
 };
 
+// HKEY_CLASSES_ROOT\TypeLib\{LIBID}\MAJOR.MINOR\0: the library's version under the neutral locale.
+std::string NeutralLocaleKey(const TypeLibraryIdentity& lib) {
+  return "HKEY_CLASSES_ROOT\\TypeLib\\" + GuidToString(*lib.libid) + "\\" + std::to_string(lib.major) + "." +
+         std::to_string(lib.minor) + "\\0";
+}
+
 // A type library as oleaut32 hands it out, released at the end of its scope.
 struct TypeLibHandle {
   ITypeLib* lib = nullptr;
@@ -105,13 +112,21 @@ HRESULT EditClassRegistry(const std::function<bool(RegistryEditor&)>& edit) noex
   }
 }
 
-HRESULT RegisterTypeLibrary(const TypeLibraryIdentity&, const std::filesystem::path& module) noexcept {
+HRESULT RegisterTypeLibrary(const TypeLibraryIdentity& lib, const std::filesystem::path& module) noexcept {
   try {
     TypeLibHandle tl;
     HRESULT hr = ::LoadTypeLibEx(module.c_str(), REGKIND_NONE, &tl.lib);
     if (FAILED(hr)) return hr;
     std::wstring file = module.wstring(), folder = module.parent_path().wstring();
-    return ::RegisterTypeLib(tl.lib, file.data(), folder.data());
+    hr = ::RegisterTypeLib(tl.lib, file.data(), folder.data());
+    if (FAILED(hr)) return hr;
+    // RegisterTypeLib files the path under the library's own locale only. The universal marshaller
+    // and LoadRegTypeLib of any other locale look under the neutral one, so the same path goes there
+    // too: without it, creation from an MTA thread and any call across apartments fail.
+    const std::string path = PathText(module);
+    return EditClassRegistry([&](RegistryEditor& reg) {
+      return reg.SetValue(NeutralLocaleKey(lib) + "\\win32", "", path);
+    });
   } catch (...) {
     return E_OUTOFMEMORY;
   }
@@ -125,6 +140,12 @@ HRESULT UnregisterTypeLibrary(const TypeLibraryIdentity& lib) noexcept {
     HKEY opened = nullptr;
     if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return S_OK;
     ::RegCloseKey(opened);
+    // Ours first: UnRegisterTypeLib keeps the version's key while another locale is left under it.
+    const HRESULT hr = EditClassRegistry([&](RegistryEditor& reg) {
+      reg.DeleteKeyTree(NeutralLocaleKey(lib));  // false when it was never written: nothing to do
+      return true;
+    });
+    if (FAILED(hr)) return hr;
   } catch (...) {
     return E_OUTOFMEMORY;
   }

@@ -116,7 +116,8 @@ void FaultyFileAccess::Synced(const std::filesystem::path& path) {
 }
 
 std::unique_ptr<File> FaultyFileAccess::Open(const std::filesystem::path& path, OpenMode mode) {
-  const bool creating = mode == OpenMode::kReadWriteCreate || mode == OpenMode::kCreateTruncate;
+  const bool creating = mode == OpenMode::kReadWriteCreate || mode == OpenMode::kCreateTruncate ||
+                        mode == OpenMode::kReadWriteCreateOwn;
   if (creating) {
     switch (Point("open", path)) {
       case Action::kProceed: break;

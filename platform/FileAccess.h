@@ -31,6 +31,10 @@ enum class OpenMode {
   kReadWrite,        // existing file, reading and writing, never truncated
   kReadWriteCreate,  // as kReadWrite; a missing file is created empty
   kCreateTruncate,   // a new empty file for writing, replacing any old one
+  // As kReadWriteCreate, for a file of the program's own in a folder that others can write to:
+  // a link is never followed and the file must have no other name (a hard link would make the
+  // writes land in a file elsewhere too). Such a file fails to open as not a regular file.
+  kReadWriteCreateOwn,
 };
 
 // An open file. Not copyable; closed when destroyed. Every method throws FileError on failure.

@@ -12,6 +12,8 @@
 namespace platform {
 namespace {
 
+constexpr const char* kOtherNames = "tiene otros nombres (enlaces duros), no es un archivo propio";
+
 class PosixFile final : public File {
  public:
   PosixFile(std::filesystem::path path, int fd) : File(std::move(path)), fd_(fd) {}
@@ -74,8 +76,16 @@ class PosixFileAccess final : public FileAccess {
       case OpenMode::kReadWrite: flags |= O_RDWR; break;
       case OpenMode::kReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
       case OpenMode::kCreateTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+      case OpenMode::kReadWriteCreateOwn: flags |= O_RDWR | O_CREAT | O_NOFOLLOW; break;
     }
     RegularFileOpen opened = OpenRegularFile(path, flags);
+    if (opened.fd >= 0 && mode == OpenMode::kReadWriteCreateOwn) {
+      struct stat st {};
+      if (::fstat(opened.fd, &st) != 0 || st.st_nlink != 1) {
+        ::close(opened.fd);
+        throw FileError("no se pudo abrir el archivo " + path.string() + ": " + kOtherNames, EMLINK);
+      }
+    }
     if (opened.fd < 0) {
       throw FileError("no se pudo abrir el archivo " + path.string() + ": " + opened.problem,
                       opened.error != 0 ? opened.error : EINVAL);

@@ -40,6 +40,25 @@ TEST(RealFileAccess, ReadsAndWritesByPosition) {
   EXPECT_FALSE(fs.Exists(path));
 }
 
+TEST(RealFileAccess, AnOwnFileIsCreatedOrOpenedButNeverAnotherNameOfAFileElsewhere) {
+  TempFolder dir;
+  std::ofstream(dir.path() / "ajeno", std::ios::binary) << "ajeno";
+  std::filesystem::create_hard_link(dir.path() / "ajeno", dir.path() / "propio");
+  try {
+    RealFileAccess().Open(dir.path() / "propio", OpenMode::kReadWriteCreateOwn);
+    ADD_FAILURE() << "a second name of another file was opened for writing";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("tiene otros nombres"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove(dir.path() / "propio");
+  // Alone again, the file is the updater's own; a missing one is created.
+  for (const char* name : {"ajeno", "nuevo"}) {
+    auto file = RealFileAccess().Open(dir.path() / name, OpenMode::kReadWriteCreateOwn);
+    file->WriteAt(0, Bytes("escrito"));
+    EXPECT_EQ(file->Size(), 7u) << name;
+  }
+}
+
 TEST(RealFileAccess, FailuresSayInSpanishWhatFailed) {
   TempFolder dir;
   FileAccess& fs = RealFileAccess();

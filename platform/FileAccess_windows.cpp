@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/PathText.h"
+#include "platform/TemporaryName.h"
 #include "platform/WindowsHandle.h"
 #include "platform/WindowsText.h"
 
@@ -91,10 +93,14 @@ class WindowsFileAccess final : public FileAccess {
       case OpenMode::kReadWrite: access |= GENERIC_WRITE; break;
       case OpenMode::kReadWriteCreate: access |= GENERIC_WRITE; disposition = OPEN_ALWAYS; break;
       case OpenMode::kCreateTruncate: access = GENERIC_WRITE; disposition = CREATE_ALWAYS; break;
+      case OpenMode::kReadWriteCreateOwn: access |= GENERIC_WRITE; disposition = OPEN_ALWAYS; break;
     }
-    // Others may read, write, rename and delete the file while it is open, as on POSIX.
+    const bool own = mode == OpenMode::kReadWriteCreateOwn;
+    // Others may read, write, rename and delete the file while it is open, as on POSIX. An own
+    // file opens a link as the link itself, which the check below then refuses.
     WindowsHandle handle(::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                       nullptr, disposition,
+                                       FILE_ATTRIBUTE_NORMAL | (own ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr));
     if (!handle.valid()) {
       // A folder cannot be opened as a file: say so as on POSIX, not "permission denied".
       const DWORD code = ::GetLastError();
@@ -105,6 +111,18 @@ class WindowsFileAccess final : public FileAccess {
       throw MakeFileError("abrir el archivo", path, ErrnoFromWindows(code));
     }
     if (::GetFileType(handle.get()) != FILE_TYPE_DISK) throw MakeFileError("abrir el archivo", path, EISDIR);
+    if (own) {
+      BY_HANDLE_FILE_INFORMATION info{};
+      if (!::GetFileInformationByHandle(handle.get(), &info)) throw Failed("abrir el archivo", path);
+      if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        throw FileError("no se pudo abrir el archivo " + PathText(path) + ": es un enlace, no un archivo normal", ELOOP);
+      }
+      if (info.nNumberOfLinks != 1) {
+        throw FileError("no se pudo abrir el archivo " + PathText(path) +
+                            ": tiene otros nombres (enlaces duros), no es un archivo propio",
+                        EMLINK);
+      }
+    }
     return std::make_unique<WindowsFile>(path, std::move(handle));
   }
 
@@ -116,8 +134,9 @@ class WindowsFileAccess final : public FileAccess {
     // A file still open elsewhere keeps its name until the last handle closes: moved to a hidden
     // name first, the name is free at once, as after unlink on POSIX.
     const std::filesystem::path hidden =
-        path.parent_path() / (L".borrado-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(++removed_) + L".tmp");
+        path.parent_path() / Widen(TemporaryName(TemporaryKind::kRemoval, {},
+                                                 std::to_string(::GetCurrentProcessId()) + "-" +
+                                                     std::to_string(++removed_)));
     if (::MoveFileExW(path.c_str(), hidden.c_str(), 0) && ::DeleteFileW(hidden.c_str())) return;
     if (::GetFileAttributesW(hidden.c_str()) != INVALID_FILE_ATTRIBUTES) {
       // Moved but not deleted: put it back under its name, so that the failure leaves it as it was.

@@ -34,6 +34,7 @@ class TransferError : public std::runtime_error {
     kOther,
     kCut,     // the connection dropped before the whole body had come: worth another try
     kStatus,  // the server answered with a status other than 2xx (status())
+    kWrongRange,  // a partial answer (206) that does not start at resume_from
   };
   explicit TransferError(const std::string& what, Kind kind = Kind::kOther, int32_t status = 0)
       : std::runtime_error(what), kind_(kind), status_(status) {}

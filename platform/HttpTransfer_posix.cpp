@@ -137,7 +137,7 @@ TransferError Describe(CURLcode code, CURL* curl, const Receiver& r, const Trans
   if (r.too_large || code == CURLE_FILESIZE_EXCEEDED) {
     return TransferError("la respuesta supera el tamaño máximo de " + MiB(o.max_bytes));
   }
-  if (r.wrong_range) return TransferError(std::string(kWrongRange));
+  if (r.wrong_range) return TransferError(std::string(kWrongRange), Kind::kWrongRange);
   if (r.guard_ended) return TransferError(*r.guard_ended);
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -233,7 +233,7 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   if (code != CURLE_OK || status < 200 || status > 299) throw Describe(code, c, receiver, options, error);
   // An empty body: the head has not been given yet.
-  if (!GiveHead(receiver, status)) throw TransferError(std::string(kWrongRange));
+  if (!GiveHead(receiver, status)) throw TransferError(std::string(kWrongRange), TransferError::Kind::kWrongRange);
 }
 
 std::optional<uint64_t> HttpContentLength(const std::string& url, const TransferOptions& options) {

@@ -219,7 +219,7 @@ void HttpGet(const std::string& url, const TransferOptions& options, const BodyS
   }
   if (status == 206 && ContentRangeStart(Narrow(Header(x.request.get(), WINHTTP_QUERY_CONTENT_RANGE))) !=
                            options.resume_from) {
-    throw TransferError(std::string(kWrongRange));
+    throw TransferError(std::string(kWrongRange), TransferError::Kind::kWrongRange);
   }
   const std::string too_large = "la respuesta supera el tamaño máximo de " + MiB(options.max_bytes);
   const std::optional<uint64_t> announced = ContentLength(x.request.get());

@@ -1,7 +1,6 @@
 #include "platform/ModDownload.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "platform/FileAccess.h"
 #include "platform/PathText.h"
 #include "platform/RegularFile.h"
+#include "platform/TemporaryName.h"
 
 namespace platform {
 namespace {
@@ -23,22 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A download of NAME goes to ".NAME" + kPartial, its record to ".NAME" + kRecord. Older builds
-// used ".NAME" + kOldPart + six random letters and digits.
-constexpr std::string_view kPartial = ".part";
-constexpr std::string_view kRecord = ".part-info";
-constexpr std::string_view kOldPart = ".part-";
-constexpr size_t kOldRandom = 6;
 constexpr std::string_view kRecordMagic = "valdoria-descarga-parcial 1";
 // How often what has arrived is flushed and recorded as resumable: a kill loses at most this.
 constexpr auto kCheckpoint = std::chrono::seconds(5);
-
-bool IsOldPartName(std::string_view name) {
-  if (name.size() < 1 + 1 + kOldPart.size() + kOldRandom || name[0] != '.') return false;
-  const std::string_view random = name.substr(name.size() - kOldRandom);
-  if (name.substr(name.size() - kOldRandom - kOldPart.size(), kOldPart.size()) != kOldPart) return false;
-  return std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
 
 bool Fail(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
@@ -109,16 +96,24 @@ std::optional<Record> DecodeRecord(std::string_view text) {
 
 std::optional<Record> ReadRecord(const fs::path& record) {
   std::string text;
-  if (ReadRegularFile(record, text) != ReadResult::kRead) return std::nullopt;
+  // A link is no record of ours, wherever it leads.
+  if (IsLink(record) || ReadRegularFile(record, text) != ReadResult::kRead) return std::nullopt;
   return DecodeRecord(text);
+}
+
+fs::path PartialOf(const fs::path& target) {
+  return target.parent_path() / TemporaryName(TemporaryKind::kPartial, target.filename().string());
+}
+
+fs::path RecordOf(const fs::path& target) {
+  return target.parent_path() / TemporaryName(TemporaryKind::kPartialRecord, target.filename().string());
 }
 
 // The partial file of one download, its record and what both say.
 class Partial {
  public:
   Partial(const fs::path& target, const ByteObserver& observer)
-      : data_(target.parent_path() / ("." + target.filename().string() + std::string(kPartial))),
-        record_(target.parent_path() / ("." + target.filename().string() + std::string(kRecord))),
+      : data_(PartialOf(target)), record_(RecordOf(target)),
         observer_(observer) {}
 
   // Opens the partial file, keeping what a recorded earlier try of `url` left (truncated to the
@@ -129,7 +124,15 @@ class Partial {
       Forget();
       kept.reset();
     }
-    file_ = RealFileAccess().Open(data_, OpenMode::kReadWriteCreate);
+    try {
+      file_ = RealFileAccess().Open(data_, OpenMode::kReadWriteCreateOwn);
+    } catch (const FileError&) {
+      // A link or a file with other names is not ours to write into: its name goes (only the
+      // name: what it leads to stays as it was) and the download starts from nothing.
+      Forget();
+      kept.reset();
+      file_ = RealFileAccess().Open(data_, OpenMode::kReadWriteCreateOwn);
+    }
     url_ = url;
     if (kept && file_->Size() >= kept->length) {
       validator_ = kept->validator;
@@ -246,6 +249,9 @@ class Partial {
   }
 
   void WriteRecord() {
+    // A replacement writes through a link at its name: the link goes first.
+    std::error_code ec;
+    if (IsLink(record_)) fs::remove(record_, ec);
     std::string why;
     if (!ReplaceFileAtomically(record_, EncodeRecord({url_, validator_, length_}), &why)) {
       throw FileError("no se pudo guardar " + PathText(record_) + ": " + why, 0);
@@ -308,8 +314,10 @@ bool DescargarArchivo(const std::string& URL, const fs::path& path, const Transf
       });
       break;
     } catch (const TransferError& e) {
-      // A range the server cannot give (the file shrank): once more for the whole file.
-      if (e.kind() == TransferError::Kind::kStatus && e.status() == 416 && options.resume_from > 0 && !whole_again) {
+      // A range the server cannot give (the file shrank) or gave wrong: once more for the whole file.
+      const bool range_refused = (e.kind() == TransferError::Kind::kStatus && e.status() == 416) ||
+                                 e.kind() == TransferError::Kind::kWrongRange;
+      if (range_refused && options.resume_from > 0 && !whole_again) {
         whole_again = true;
         partial.Restart();
         --intento;
@@ -331,26 +339,50 @@ bool DescargarArchivo(const std::string& URL, const fs::path& path, const Transf
   return true;
 }
 
+bool HayDescargaParcial(const fs::path& path) {
+  std::error_code ec;
+  return ReadRecord(RecordOf(path)).has_value() && fs::is_regular_file(fs::symlink_status(PartialOf(path), ec));
+}
+
 void LimpiarDescargasInterrumpidas(const fs::path& carpeta) {
   std::error_code ec;
+  // A folder that is a link leads out of the installation: nothing there is ours to delete.
+  if (IsLink(carpeta)) return;
   const auto now = fs::file_time_type::clock::now();
   for (fs::directory_iterator it(carpeta, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
     std::error_code kind;
-    if (name.size() < 2 || name[0] != '.' || it->symlink_status(kind).type() != fs::file_type::regular) continue;
-    bool remove = IsOldPartName(name);
-    if (name.ends_with(kPartial)) {
-      // A partial file stays while its record is valid, fresh and not longer than the file.
-      const fs::path record = carpeta / (name + std::string(kRecord.substr(kPartial.size())));
-      const std::optional<Record> r = ReadRecord(record);
-      std::error_code e1, e2;
-      const auto size = fs::file_size(it->path(), e1);
-      const auto written = fs::last_write_time(record, e2);
-      remove = !r || e1 || e2 || size < r->length || now - written > kVidaDeUnaDescargaParcial;
-      if (remove) fs::remove(record, e1);
-    } else if (name.ends_with(kRecord)) {
-      const std::string data = name.substr(0, name.size() - kRecord.size()) + std::string(kPartial);
-      remove = !fs::exists(carpeta / data, kind);
+    if (it->symlink_status(kind).type() != fs::file_type::regular) continue;
+    const std::optional<ParsedTemporary> temporary = ParseTemporaryName(it->path().filename().string());
+    if (!temporary) continue;
+    const fs::path target = carpeta / temporary->of;
+    bool remove = false;
+    switch (temporary->kind) {
+      case TemporaryKind::kOldPartial:
+        remove = true;
+        break;
+      case TemporaryKind::kPartial: {
+        // A partial file stays while its record is valid, fresh and not longer than the file.
+        const std::optional<Record> r = ReadRecord(RecordOf(target));
+        std::error_code e1, e2;
+        const auto size = fs::file_size(it->path(), e1);
+        const auto written = fs::last_write_time(RecordOf(target), e2);
+        remove = !r || e1 || e2 || size < r->length || now - written > kVidaDeUnaDescargaParcial;
+        if (remove) fs::remove(RecordOf(target), e1);
+        break;
+      }
+      case TemporaryKind::kPartialRecord:
+        remove = !fs::exists(fs::symlink_status(PartialOf(target), kind));
+        break;
+      case TemporaryKind::kReplacement: {
+        // A record is rewritten through a replacement: a kill in between leaves its temporary.
+        const std::optional<ParsedTemporary> of = ParseTemporaryName(temporary->of);
+        remove = of && of->kind == TemporaryKind::kPartialRecord;
+        break;
+      }
+      case TemporaryKind::kExtraction:
+      case TemporaryKind::kRemoval:
+      case TemporaryKind::kSetAside:
+        break;  // not the download's own: the installation's cleanup takes them
     }
     if (remove) fs::remove(it->path(), kind);
   }

@@ -33,7 +33,12 @@ struct Reintentos {
 // and the next call for the same URL and file (the next run, after a failure or a kill), asks
 // only for the missing bytes with a range request guarded by If-Range, so that a file changed on
 // the server comes whole again. A server without ranges answers with the whole file, which then
-// starts from zero. Without a validator nothing is kept between tries.
+// starts from zero; so does, once, a range the server refuses (416) or answers from another byte
+// than the one asked for. Without a validator nothing is kept between tries.
+//
+// The partial file and its record are the updater's own: a link or a file with other names (a hard
+// link) found under their names is never written or read through; that name alone is removed and
+// the download starts from zero.
 //
 // Returns true on success (a complete 2xx body). On failure returns false, keeps the partial file
 // only when it can be resumed and, when `error` is given, stores a short Spanish description there.
@@ -51,6 +56,10 @@ bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
 bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
                       const TransferTimeouts& timeouts, const Reintentos& reintentos, std::string* error,
                       const ByteObserver& observer = {});
+
+// True when a download into `path` finds a partial file kept by an earlier call, with its record:
+// the next DescargarArchivo into `path` continues it rather than starting from zero. Never throws.
+bool HayDescargaParcial(const std::filesystem::path& path);
 
 // A partial download is resumed only while it is younger than this; older ones are removed.
 inline constexpr std::chrono::hours kVidaDeUnaDescargaParcial{24 * 7};

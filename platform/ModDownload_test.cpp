@@ -14,6 +14,7 @@
 
 #include "platform/TempFolder.h"
 #include "platform/TestHttpServer.h"
+#include "platform/TestPartialDownload.h"
 
 namespace platform {
 namespace {
@@ -185,7 +186,8 @@ class Reanudar : public ::testing::Test {
     if (from >= content.size() && from > 0) {
       head = "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\n";
     } else if (from > 0) {
-      head = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) + "-" +
+      const size_t said = from + range_shift;  // the start the answer claims
+      head = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(said) + "-" +
              std::to_string(content.size() - 1) + "/" + std::to_string(content.size()) + "\r\n";
     } else {
       head = "HTTP/1.1 200 OK\r\n";
@@ -226,6 +228,7 @@ class Reanudar : public ::testing::Test {
   std::string content = std::string(200000, 'x');
   std::string etag = "\"v1\"";
   bool ranges = true;
+  size_t range_shift = 0;  // a 206 claims to start this many bytes after the asked-for one
   std::vector<size_t> cuts;  // where the next answers drop the connection
   std::vector<std::string> asked;  // "Range|If-Range" of every request
   std::string seen;  // the file as the download's observer saw it
@@ -260,12 +263,13 @@ TEST_F(Reanudar, ThePartialFileOutlivesTheRunAndIsResumedByTheNext) {
 }
 
 TEST_F(Reanudar, AChangedFileOrAServerWithoutRangesStartsFromZero) {
-  for (const char* change : {"new etag", "no ranges", "no validator", "shrunk"}) {
+  for (const char* change : {"new etag", "no ranges", "no validator", "shrunk", "wrong range start"}) {
     SCOPED_TRACE(change);
     std::filesystem::remove_all(dir.path());
     std::filesystem::create_directory(dir.path());
     etag = "\"v1\"";
     ranges = true;
+    range_shift = 0;
     cuts = {60000};
     ASSERT_FALSE(Download(nullptr, 1));
     const std::string before = content;
@@ -276,15 +280,17 @@ TEST_F(Reanudar, AChangedFileOrAServerWithoutRangesStartsFromZero) {
       ranges = false;
     } else if (std::string(change) == "no validator") {
       etag.clear();
-    } else {
+    } else if (std::string(change) == "shrunk") {
       content.resize(50000);  // the same validator, a range past the end: 416, then the whole
+    } else {
+      range_shift = 1000;  // a 206 of other bytes than those asked for: refused, then the whole
     }
     asked.clear();
     ASSERT_TRUE(Download());
     EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);  // whole, never old bytes and new ones mixed
     EXPECT_TRUE(seen == content);
     std::vector<std::string> expected{"bytes=60000-|\"v1\""};
-    if (std::string(change) == "shrunk") expected.push_back("|");
+    if (std::string(change) == "shrunk" || std::string(change) == "wrong range start") expected.push_back("|");
     EXPECT_EQ(asked, expected);
     content = before;
   }
@@ -308,6 +314,41 @@ TEST_F(Reanudar, WithoutAValidatorNothingIsKept) {
   cuts = {50000};
   ASSERT_FALSE(Download(nullptr, 1));
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"r.BMP"});
+}
+
+TEST_F(Reanudar, APartialOrARecordThatIsALinkIsNeverWrittenOrReadThrough) {
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/r.BMP";
+  const std::string record = test::PartialRecordText(url, "\"v1\"", 70000);
+  const std::string victim(90000, 'o');
+  const auto partial = dir.path() / ".r.BMP.part", info = dir.path() / ".r.BMP.part-info";
+  for (const char* link : {"partial is a symbolic link", "partial has another name", "record is a symbolic link"}) {
+    SCOPED_TRACE(link);
+    TempFolder outside;
+    std::ofstream(outside.path() / "victima", std::ios::binary) << victim;
+    std::ofstream(outside.path() / "registro", std::ios::binary) << record;
+    if (std::string(link) == "partial is a symbolic link") {
+      std::filesystem::create_symlink(outside.path() / "victima", partial);
+    } else if (std::string(link) == "partial has another name") {
+      std::filesystem::create_hard_link(outside.path() / "victima", partial);
+    } else {
+      std::ofstream(partial, std::ios::binary) << std::string(70000, 'x');
+    }
+    if (std::string(link) == "record is a symbolic link") {
+      std::filesystem::create_symlink(outside.path() / "registro", info);
+    } else {
+      std::ofstream(info, std::ios::binary) << record;
+    }
+    asked.clear();
+    std::string error;
+    ASSERT_TRUE(Download(&error)) << error;
+    EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
+    EXPECT_EQ(asked, std::vector<std::string>{"|"});  // nothing of what the link led to was resumed
+    EXPECT_TRUE(Read(outside.path() / "victima") == victim);
+    EXPECT_EQ(Read(outside.path() / "registro"), record);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"r.BMP"});
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "r.BMP"));
+    std::filesystem::remove(dir.path() / "r.BMP");
+  }
 }
 
 TEST(LimpiarDescargasInterrumpidas, RemovesWhatCannotBeResumed) {

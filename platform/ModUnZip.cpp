@@ -15,6 +15,7 @@
 
 #include "platform/ErrnoText.h"
 #include "platform/TargetFolder.h"
+#include "platform/TemporaryName.h"
 #include "platform/ZipReader.h"
 
 namespace platform {
@@ -327,9 +328,9 @@ class Extraction {
   // it should it exist all the same.
   std::string Temporary(uint32_t counter) {
     if (stem_.empty()) {
-      stem_ = ".unzip-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()) + "-";
+      stem_ = std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()) + "-";
     }
-    return stem_ + std::to_string(counter) + ".tmp";
+    return TemporaryName(TemporaryKind::kExtraction, {}, stem_ + std::to_string(counter));
   }
 
   std::optional<std::string> StageFile(ZipReader& reader, const ZipEntry& entry, const Placement& place) {
@@ -434,24 +435,6 @@ ResultadoDescomprimir Descomprimir(const fs::path& zip, const fs::path& carpeta)
     return {false, "No se pudo descomprimir el paquete " + zip.filename().string() + " (" + e.what() +
                        "). No se modificó nada."};
   }
-}
-
-bool EsTemporalDeDescomprimir(std::string_view nombre) {
-  // The form TemporaryIn makes: three decimal numbers between the fixed parts.
-  constexpr std::string_view kInicio = ".unzip-", kFin = ".tmp";
-  if (!nombre.starts_with(kInicio) || !nombre.ends_with(kFin)) return false;
-  std::string_view numeros = nombre.substr(kInicio.size(), nombre.size() - kInicio.size() - kFin.size());
-  for (int i = 0; i < 3; ++i) {
-    const size_t digitos = numeros.find_first_not_of("0123456789");
-    const size_t largo = digitos == std::string_view::npos ? numeros.size() : digitos;
-    if (largo == 0) return false;
-    numeros.remove_prefix(largo);
-    if (i < 2) {
-      if (!numeros.starts_with('-')) return false;
-      numeros.remove_prefix(1);
-    }
-  }
-  return numeros.empty();
 }
 
 }  // namespace platform

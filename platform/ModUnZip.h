@@ -46,8 +46,4 @@ struct ResultadoDescomprimir {
 ResultadoDescomprimir Descomprimir(const std::filesystem::path& zip,
                                    const std::filesystem::path& carpeta);
 
-// True when `nombre` has the form of the hidden temporaries that Descomprimir writes beside their
-// targets (".unzip-PID-NUMBER-COUNT.tmp"); only a crash during an extraction leaves one behind.
-bool EsTemporalDeDescomprimir(std::string_view nombre);
-
 }  // namespace platform

@@ -22,6 +22,10 @@ RegularFileOpen OpenRegularFile(const std::filesystem::path& path, int flags, un
 // Why an entry of the given st_mode is not a regular file: "es una carpeta, no un archivo normal".
 std::string DescribeNotRegular(unsigned st_mode);
 
+// True when `path` itself is a symbolic link (or, on Windows, any reparse point: a junction too),
+// whatever it leads to; false when it is anything else or missing. Never throws.
+bool IsLink(const std::filesystem::path& path);
+
 enum class ReadResult { kRead, kMissing, kFailed };
 
 // Reads the whole regular file `path` into `bytes`. kMissing when nothing of that name exists,

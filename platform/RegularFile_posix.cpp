@@ -21,6 +21,11 @@ struct Closer {
 
 }  // namespace
 
+bool IsLink(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::string DescribeNotRegular(unsigned st_mode) {
   switch (st_mode & S_IFMT) {
     case S_IFDIR: return "es una carpeta, no un archivo normal";
@@ -28,6 +33,7 @@ std::string DescribeNotRegular(unsigned st_mode) {
     case S_IFCHR:
     case S_IFBLK: return "es un dispositivo, no un archivo normal";
     case S_IFSOCK: return "es un socket, no un archivo normal";
+    case S_IFLNK: return "es un enlace simbólico, no un archivo normal";
     default: return "no es un archivo normal";
   }
 }
@@ -42,9 +48,10 @@ RegularFileOpen OpenRegularFile(const std::filesystem::path& path, int flags, un
     out.error = errno;
     // A write-only open of a FIFO without a reader fails with ENXIO instead of blocking; one for
     // writing of a folder with EISDIR.
-    out.problem = out.error == ENXIO   ? DescribeNotRegular(S_IFIFO)
-                  : out.error == EISDIR ? DescribeNotRegular(S_IFDIR)
-                                        : DescribeErrno(out.error);
+    out.problem = out.error == ENXIO                           ? DescribeNotRegular(S_IFIFO)
+                  : out.error == EISDIR                         ? DescribeNotRegular(S_IFDIR)
+                  : out.error == ELOOP && (flags & O_NOFOLLOW) != 0 ? DescribeNotRegular(S_IFLNK)
+                                                                : DescribeErrno(out.error);
     return out;
   }
   struct stat st {};

@@ -9,6 +9,11 @@
 
 namespace platform {
 
+bool IsLink(const std::filesystem::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 ReadResult ReadRegularFile(const std::filesystem::path& path, std::string& bytes, std::string* problem) {
   bytes.clear();
   const DWORD attributes = ::GetFileAttributesW(path.c_str());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/TargetFolder.h"
+#include "platform/TemporaryName.h"
 #include "platform/WindowsHandle.h"
 #include "platform/WindowsText.h"
 
@@ -170,8 +171,9 @@ class WindowsTargetFolder final : public TargetFolder {
     if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) return ErrnoFromWindows(code);
     // A running program cannot be replaced, but it can be renamed: the old one moves aside (its
     // name is free for a moment) and goes when it is no longer in use.
-    const std::filesystem::path aside = target.parent_path() / (L"." + target.filename().native() + L".old-" +
-                                                                std::to_wstring(::GetCurrentProcessId()));
+    const std::filesystem::path aside =
+        target.parent_path() / Widen(TemporaryName(TemporaryKind::kSetAside, Narrow(target.filename().native()),
+                                                   std::to_string(::GetCurrentProcessId())));
     if (!::MoveFileExW(target.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING)) return ErrnoFromWindows(code);
     if (!::MoveFileExW(source.c_str(), target.c_str(), kFlags)) {
       const int error = LastError();

@@ -1,26 +1,57 @@
 #include "updater/Limpieza.h"
 
-#include "platform/AtomicFile.h"
+#include <optional>
+
+#include "platform/CaseInsensitivePath.h"
 #include "platform/ModDownload.h"
-#include "platform/ModUnZip.h"
+#include "platform/RegularFile.h"
+#include "platform/TemporaryName.h"
 #include "updater/Configuracion_Usuario.h"
 #include "updater/Packages.h"
 
 namespace updater {
+namespace {
 
-void LimpiarTemporales(const std::filesystem::path& carpetaPrograma) {
-  namespace fs = std::filesystem;
+namespace fs = std::filesystem;
+using platform::TemporaryKind;
+
+// Whether the cleanup removes the file `nombre` at `depth` below the installation: only a
+// temporary that the updater itself makes there, never a file of the same form a player made.
+bool EsPropio(const platform::ParsedTemporary& t, int depth, const std::string& configs) {
+  switch (t.kind) {
+    case TemporaryKind::kExtraction:  // a zip package may have been extracting into any folder
+    case TemporaryKind::kRemoval:
+    case TemporaryKind::kSetAside:
+      return true;
+    case TemporaryKind::kReplacement:  // the settings files that the updater rewrites
+      return depth == 0 &&
+             (platform::EqualsIgnoringCase(t.of, configs) || platform::EqualsIgnoringCase(t.of, "Updater.ini"));
+    case TemporaryKind::kPartial:  // the download folder's: resumable ones stay (below)
+    case TemporaryKind::kPartialRecord:
+    case TemporaryKind::kOldPartial:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+void LimpiarTemporales(const fs::path& carpetaPrograma) {
   platform::LimpiarDescargasInterrumpidas(CarpetaDescargas(carpetaPrograma));
   const std::string configs = RutaConfiguracion(carpetaPrograma).filename().string();
   std::error_code ec;
-  // A zip package may have been extracting into any folder of the installation.
   fs::recursive_directory_iterator it(carpetaPrograma, fs::directory_options::skip_permission_denied, ec);
   for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
-    const std::string nombre = it->path().filename().string();
-    const bool propio = platform::EsTemporalDeDescomprimir(nombre) ||
-                        (it.depth() == 0 && platform::IsReplacementTemporary(nombre, configs));
+    // A link is neither followed nor removed: what it leads to is not the installation's.
+    if (platform::IsLink(it->path())) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const std::optional<platform::ParsedTemporary> t = platform::ParseTemporaryName(it->path().filename().string());
     std::error_code tipo;
-    if (propio && it->symlink_status(tipo).type() == fs::file_type::regular) fs::remove(it->path(), tipo);
+    if (t && EsPropio(*t, it.depth(), configs) && it->symlink_status(tipo).type() == fs::file_type::regular) {
+      fs::remove(it->path(), tipo);
+    }
   }
 }
 

@@ -58,6 +58,8 @@ std::vector<std::string> NombresEnDescargas(const EstadoActualizacion& run) {
 
 namespace {
 
+constexpr std::string_view kNoCoincide = "no coincide con su firma: ";
+
 // The bytes of every package that will be downloaded: from the signed lines, else as the server
 // gives their lengths (nothing when it does not give them all).
 std::optional<uint64_t> LongitudTotal(const EstadoActualizacion& run, const platform::TransferTimeouts& timeouts,
@@ -76,15 +78,13 @@ std::optional<uint64_t> LongitudTotal(const EstadoActualizacion& run, const plat
   return total;
 }
 
-// How a package's download that differs from its signed line is described.
-constexpr std::string_view kNoCoincide = "no coincide con su firma";
-
 // Downloads one package, telling `recibidos` the bytes written so far; with its signed line,
 // checks the bytes as they are written and removes a file that differs. Returns false with the
-// reason in `error`.
-bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, const platform::TransferTimeouts& timeouts,
-               const release::PaqueteFirmado* firmado, std::string& error,
-               const std::function<void(uint64_t)>& recibidos) {
+// reason in `error`, and `rechazada` set when the bytes differed from the signed line.
+bool DescargarUnaVez(const Actualizacion& a, const std::filesystem::path& destino,
+                     const platform::TransferTimeouts& timeouts, const release::PaqueteFirmado* firmado,
+                     std::string& error, const std::function<void(uint64_t)>& recibidos, bool& rechazada) {
+  rechazada = false;
   std::optional<platform::Sha256> hash;
   uint64_t longitud = 0;
   const auto observar = [&](uint64_t at, std::string_view piece) {
@@ -98,8 +98,9 @@ bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, con
     if (firmado != nullptr) {
       // Stopped at once: a server cannot fill the disk with bytes nobody signed.
       if (longitud > firmado->longitud) {
-        throw platform::TransferError(std::string(kNoCoincide) + ": tiene más de " + std::to_string(firmado->longitud) +
-                                      " bytes");
+        rechazada = true;
+        throw platform::TransferError(std::string(kNoCoincide) + "tiene más de " +
+                                      std::to_string(firmado->longitud) + " bytes");
       }
       hash->Update(piece);
     }
@@ -112,8 +113,22 @@ bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, con
   if (diferencia.empty()) return true;
   std::error_code ec;
   std::filesystem::remove(destino, ec);
-  error = std::string(kNoCoincide) + ": " + diferencia;
+  rechazada = true;
+  error = std::string(kNoCoincide) + diferencia;
   return false;
+}
+
+// As DescargarUnaVez (`rechazada` as there, for the last try); a signed package that continued a partial file of an earlier run and then
+// differs from its signature may owe that to the kept part (written by another version of the
+// file, or damaged on the disk): it is downloaded once more, whole, before it counts as failed.
+bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, const platform::TransferTimeouts& timeouts,
+               const release::PaqueteFirmado* firmado, std::string& error,
+               const std::function<void(uint64_t)>& recibidos, bool& rechazada) {
+  const bool reanudada = firmado != nullptr && platform::HayDescargaParcial(destino);
+  if (DescargarUnaVez(a, destino, timeouts, firmado, error, recibidos, rechazada)) return true;
+  // A refusal by the signature keeps nothing to resume (checked all the same): the next try is whole.
+  if (!reanudada || !rechazada || platform::HayDescargaParcial(destino)) return false;
+  return DescargarUnaVez(a, destino, timeouts, firmado, error, recibidos, rechazada);
 }
 
 }  // namespace
@@ -139,9 +154,10 @@ void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesys
     if (progress) progress->Empieza(i);
     std::string error;
     const release::PaqueteFirmado* firmado = firmados.empty() ? nullptr : &firmados[static_cast<size_t>(i - 1)];
-    if (!Descargar(a, tmp / nombres[static_cast<size_t>(i - 1)], timeouts, firmado, error, recibidos)) {
+    bool rechazada = false;
+    if (!Descargar(a, tmp / nombres[static_cast<size_t>(i - 1)], timeouts, firmado, error, recibidos, rechazada)) {
       fallidas += (fallidas.empty() ? "" : "; ") + a.URL + " (" + error + ")";
-      firmaFallida = firmaFallida || error.starts_with(kNoCoincide);
+      firmaFallida = firmaFallida || rechazada;
     }
   }
   if (progress && fallidas.empty()) progress->Termina();

@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "platform/TempFolder.h"
+#include "platform/Crypto.h"
 #include "platform/TestHttpServer.h"
+#include "platform/TestPartialDownload.h"
 #include "platform/TestZip.h"
 #include "updater/ErrorActualizacion.h"
 #include "updater/archive/ArchivoDePrueba.h"
@@ -134,6 +136,35 @@ TEST(NombresEnDescargas, EachEntryOfARepeatedNameGetsAFileOfItsOwn) {
     for (const std::string& a : archivos) run.Actualizaciones(++run.CantidadActualizaciones).Archivo = a;
     EXPECT_EQ(NombresEnDescargas(run), nombres) << archivos[1];
   }
+}
+
+TEST_F(Descargas, AResumedPackageThatDiffersFromItsSignatureIsDownloadedWholeOnceMore) {
+  std::string content;
+  for (int i = 0; content.size() < 50000; ++i) content += "byte firmado " + std::to_string(i) + "\n";
+  std::vector<std::string> ranges;
+  http.server.Get("/firmado/9.BMP", [&](const httplib::Request& q, httplib::Response& r) {
+    ranges.push_back(q.get_header_value("Range"));
+    r.set_header("ETag", "\"v1\"");
+    r.set_content(content, "image/bmp");
+  });
+  Add("/firmado/9.BMP");
+  // An earlier run kept a part that the disk (or another version of the file) spoiled.
+  prueba::Escribir(dir.path() / "tmp" / ".9.BMP.part", std::string(1000, '?'));
+  prueba::Escribir(dir.path() / "tmp" / ".9.BMP.part-info",
+                   platform::test::PartialRecordText(http.Url("/firmado/9.BMP"), "\"v1\"", 1000));
+  const release::PaqueteFirmado firmado{platform::Sha256Of(content), content.size(), http.Url("/firmado/9.BMP")};
+  DescargarActualizaciones(run, dir.path(), {}, estado, std::span(&firmado, 1));
+  EXPECT_TRUE(prueba::Leer(dir.path() / "tmp" / "9.BMP") == content);
+  EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=1000-", ""}));
+  EXPECT_EQ(Names(dir.path() / "tmp"), std::vector<std::string>{"9.BMP"});
+
+  // Not resumed, a package that differs is refused at once: the server, not the disk, is wrong.
+  std::filesystem::remove(dir.path() / "tmp" / "9.BMP");
+  ranges.clear();
+  content[10] = '!';
+  EXPECT_THROW(DescargarActualizaciones(run, dir.path(), {}, estado, std::span(&firmado, 1)), ErrorActualizacion);
+  EXPECT_EQ(ranges, std::vector<std::string>{""});
+  EXPECT_TRUE(Names(dir.path() / "tmp").empty());
 }
 
 TEST(EsNombrePlano, OnlyPlainNamesAreUsedInPaths) {

@@ -7,6 +7,8 @@
 
 #include "platform/CaseInsensitivePath.h"
 #include "platform/FolderLock.h"
+#include "platform/PathText.h"
+#include "platform/RegularFile.h"
 #include "platform/Shell.h"
 #include "platform/VisibleText.h"
 #include "updater/Configuracion_Usuario.h"
@@ -28,6 +30,14 @@ void Actualizar(EstadoActualizacion& run, const Form1Run& v) {
   const platform::FolderLock lock(v.carpetaPrograma);
   if (!lock.held()) {
     throw ErrorActualizacion("El actualizador ya se está ejecutando en esta carpeta. Espere a que termine.");
+  }
+  // Downloads and the cleanup of leftovers would reach through it into a folder of someone else's.
+  const std::filesystem::path tmp = CarpetaDescargas(v.carpetaPrograma);
+  if (platform::IsLink(tmp)) {
+    throw ErrorActualizacion("La carpeta de descargas " + platform::PathText(tmp) +
+                             " es un enlace a otra carpeta: el actualizador no descarga ni borra nada fuera de la "
+                             "instalación. Reemplace el enlace por una carpeta normal y vuelva a abrir el "
+                             "actualizador.");
   }
   // A patch that a crash interrupted is undone before anything reads an archive.
   RecuperarArchivos(v.carpetaPrograma);

@@ -317,6 +317,23 @@ TEST_F(UpdateRunTest, EveryRunStoppingFailureIsShownAndEndsWithStatus1) {
   }
 }
 
+TEST_F(UpdateRunTest, ADownloadsFolderThatIsALinkStopsTheRunAndNothingOutsideIsTouched) {
+  platform::TempFolder outside;
+  Escribir(outside.path() / ".1.BMP.part-Ab12Cd", "a file of the updater's name forms elsewhere");
+  Escribir(outside.path() / ".2.BMP.part", "another");
+  std::filesystem::remove(dir.path() / "TMP");
+  std::filesystem::create_directory_symlink(outside.path(), dir.path() / "TMP");
+  files["updater.txt"] = "2#" + Url("1.BMP");
+  files["1.BMP"] = "B";
+  EXPECT_EQ(Run(), 1);
+  ASSERT_FALSE(box->shown().empty());
+  EXPECT_NE(box->shown().back().text.find("es un enlace a otra carpeta"), std::string::npos) << box->shown().back().text;
+  EXPECT_EQ(Leer(outside.path() / ".1.BMP.part-Ab12Cd"), "a file of the updater's name forms elsewhere");
+  EXPECT_EQ(Leer(outside.path() / ".2.BMP.part"), "another");
+  EXPECT_FALSE(std::filesystem::exists(outside.path() / "1.BMP"));
+  EXPECT_EQ(Leer(dir.path() / "Configs.ini"), kConfigs);
+}
+
 TEST_F(UpdateRunTest, AVersionThatCannotBeRecordedStopsTheRun) {
   files["updater.txt"] = "2#" + Url("r.txt");
   files["r.txt"] = "x";

@@ -15,13 +15,18 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/Crypto.h"
 #include "platform/TempFolder.h"
 #include "platform/TestHttpServer.h"
 #include "platform/TestNginx.h"
+#include "platform/TestPartialDownload.h"
 #include "platform/TestZip.h"
 #include "updater/UpdaterProcess.h"
 #include "updater/XvfbTools.h"
 #include "updater/archive/ArchivoDePrueba.h"
+#include "updater/release/Codificacion.h"
+#include "updater/release/FechaUtc.h"
+#include "updater/release/Manifiesto.h"
 
 namespace updater {
 namespace {
@@ -183,6 +188,95 @@ TEST_F(UpdaterWindows, TheListAndItsSignatureAreAskedForFresh) {
   std::lock_guard<std::mutex> lock(m);
   EXPECT_EQ(pedidos, (std::vector<std::string>{"/updater.txt no-cache no-cache", "/updater.txt.sig no-cache no-cache"}));
   EXPECT_EQ(Leer(prog.path() / "Configs.ini"), kConfigs);
+}
+
+TEST_F(UpdaterWindows, FilesElsewhereUnderTheUpdatersNamesAreNeverWrittenThrough) {
+  Publicar("updater.txt", "5#" + Url("p/7.map"));
+  Publicar("p/7.map", "MAPA");
+  platform::TempFolder outside;
+  const std::string victim(5000, 'o');
+  Escribir(outside.path() / "victima", victim);
+  // A partial download that is another name of a file elsewhere, with a record to resume it.
+  std::filesystem::create_hard_link(outside.path() / "victima", prog.path() / "TMP" / ".7.map.part");
+  Escribir(prog.path() / "TMP" / ".7.map.part-info", platform::test::PartialRecordText(Url("p/7.map"), "\"v\"", 3000));
+  prueba::Salida s = Run("n\n");
+  EXPECT_EQ(s.status, 0) << s.out;
+  EXPECT_EQ(Leer(outside.path() / "victima"), victim);
+  EXPECT_EQ(Leer(prog.path() / "Mapas/Mapas.VDR").substr(6, 4), "MAPA");
+  EXPECT_TRUE(std::filesystem::is_empty(prog.path() / "TMP"));
+
+  // A downloads folder that leads to another folder: refused, nothing there deleted or written.
+  Escribir(prog.path() / "Configs.ini", kConfigs);
+  Escribir(outside.path() / ".1.BMP.part-Ab12Cd", "x");
+  std::filesystem::remove(prog.path() / "TMP");
+  std::filesystem::create_directory_symlink(outside.path(), prog.path() / "TMP");
+  s = Run("");
+  EXPECT_EQ(s.status, 1);
+  EXPECT_NE(s.out.find("es un enlace a otra carpeta"), std::string::npos) << s.out;
+  EXPECT_TRUE(std::filesystem::exists(outside.path() / ".1.BMP.part-Ab12Cd"));
+  EXPECT_FALSE(std::filesystem::exists(outside.path() / "7.map"));
+  EXPECT_EQ(Leer(prog.path() / "Configs.ini"), kConfigs);
+}
+
+// What an earlier run kept of 7.map, as its partial file and record: `kept` bytes of `bytes`.
+void Conservado(const std::filesystem::path& prog, const std::string& url, const std::string& validator,
+                const std::string& bytes) {
+  Escribir(prog / "TMP" / ".7.map.part", bytes);
+  Escribir(prog / "TMP" / ".7.map.part-info", platform::test::PartialRecordText(url, validator, bytes.size()));
+}
+
+std::string Mapa() {
+  std::string content;
+  for (int i = 0; content.size() < 20000; ++i) content += "linea " + std::to_string(i) + " del mapa\n";
+  return content;
+}
+
+TEST_F(UpdaterWindows, ASignedPackageWhoseKeptPartWasSpoiledIsDownloadedWholeInTheSameRun) {
+  const std::string content = Mapa();
+  Publicar("updater.txt", "5#" + Url("p/7.map"));
+  Publicar("p/7.map", content);
+  const platform::Ed25519KeyPair par = platform::GenerateEd25519();
+  const std::vector<release::PaqueteFirmado> firmados{{platform::Sha256Of(content), content.size(), Url("p/7.map")}};
+  Publicar("updater.txt.sig", release::FirmarManifiesto(par.privateKey, platform::Sha256Of(Leer(www.path() / "updater.txt")),
+                                                        release::AhoraUtc() + 86400, firmados));
+  Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=" + nginx.Host() + "\r\nPublicKey=" +
+                                            release::Base64(par.publicKey) + "\r\n");
+  // nginx's own validator, so that the kept part is resumed.
+  httplib::Client client("127.0.0.1", std::stoi(nginx.Host().substr(nginx.Host().find(':') + 1)));
+  const auto head = client.Head("/p/7.map");
+  ASSERT_TRUE(head && head->has_header("ETag"));
+  Conservado(prog.path(), Url("p/7.map"), head->get_header_value("ETag"), std::string(5000, '?'));
+  const prueba::Salida s = Run("n\n");
+  EXPECT_EQ(s.status, 0) << s.out;
+  EXPECT_EQ(Leer(prog.path() / "Mapas/Mapas.VDR").substr(6, content.size()), content);
+  EXPECT_TRUE(std::filesystem::is_empty(prog.path() / "TMP"));
+}
+
+TEST_F(UpdaterWindows, APartialAnswerFromAnotherByteStartsOverFromTheFirst) {
+  const std::string content = Mapa();
+  platform::TestHttpServer http;
+  std::vector<std::string> ranges;
+  http.server.Get("/updater.txt", [&](const httplib::Request&, httplib::Response& r) {
+    r.set_content("5#" + http.Url("/7.map"), "text/plain");
+  });
+  http.server.Get("/7.map", [&](const httplib::Request& q, httplib::Response& r) {
+    ranges.push_back(q.get_header_value("Range"));
+    r.set_header("ETag", "\"v1\"");
+    if (q.has_header("Range")) {  // whatever was asked, the bytes from 1000 on
+      r.status = 206;
+      r.set_header("Content-Range", "bytes 1000-" + std::to_string(content.size() - 1) + "/" + std::to_string(content.size()));
+      r.set_content(content.substr(1000), "application/octet-stream");
+    } else {
+      r.set_content(content, "application/octet-stream");
+    }
+  });
+  http.Start();
+  Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=127.0.0.1:" + std::to_string(http.port()) + "\r\n");
+  Conservado(prog.path(), http.Url("/7.map"), "\"v1\"", content.substr(0, 5000));
+  const prueba::Salida s = Run("n\n");
+  EXPECT_EQ(s.status, 0) << s.out;
+  EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=5000-", ""}));
+  EXPECT_EQ(Leer(prog.path() / "Mapas/Mapas.VDR").substr(6, content.size()), content);
 }
 
 // The real window under Wine on an X server with no window manager: the client area, barra and

@@ -1,6 +1,8 @@
 // One frame's worth of work of a client, the same on every build of the library: a hilly map
 // shaded by the terrain passes and lit by a few animated lights, every result written as
-// hexadecimal lines. Two builds of the library give the same bits when their texts are equal.
+// hexadecimal lines; once with ordinary floats and once with odd ones (NaNs of either kind, sign
+// and payload, infinities, huge values, denormals) among the corners, the sun and the time steps.
+// Two builds of the library give the same bits when their texts are equal.
 // `Long` is the interfaces' `long` and `AddressLong` its address-valued form on the caller's
 // platform; T and L are the two interfaces as that platform's headers declare them.
 #pragma once
@@ -16,6 +18,21 @@ namespace orvane3::escenario {
 
 constexpr int kTamanio = 24;
 constexpr int kElementos = kTamanio * kTamanio;
+
+// Odd floats by their bits: quiet NaNs (default, payload, negative), signalling NaNs, then
+// infinities, the largest and huge values whose sine needs a wide reduction, denormals and signed
+// zeros.
+constexpr uint32_t kRaros[] = {0x7FC00000u, 0xFFC00000u, 0x7FC12345u, 0xFFA00001u, 0x7F800001u, 0x7F800000u,
+                               0xFF800000u, 0x7F7FFFFFu, 0xFF61B1E6u, 0x50800000u, 0x5F800000u, 0xD3000000u,
+                               0x00000001u, 0x807FFFFFu, 0x00800000u, 0x80000000u};
+constexpr int kCantidadRaros = sizeof kRaros / sizeof kRaros[0];
+constexpr int kPrimeroNoNaN = 5;
+
+inline float Raro(int i) {
+  float f;
+  std::memcpy(&f, &kRaros[i % kCantidadRaros], sizeof f);
+  return f;
+}
 
 template <class V>
 void Escribir(std::string& out, const char* nombre, const std::vector<V>& datos) {
@@ -36,9 +53,10 @@ AddressLong Direccion(P* p) {
   return static_cast<AddressLong>(reinterpret_cast<intptr_t>(p));
 }
 
-// Runs the scenario on fresh objects; returns the texts, or an empty string when a call failed.
+// Runs the scenario on fresh objects, with odd floats when `raros`; returns the texts, or an empty
+// string when a call failed.
 template <class Long, class AddressLong, class T, class L>
-std::string Ejecutar(T* terreno, L* luces) {
+std::string Ejecutar(T* terreno, L* luces, bool raros) {
   std::vector<uint8_t> intensidad(kElementos + 1), sombra(kElementos);
   std::vector<Long> original(kElementos), resultado(kElementos), base(kElementos);
   std::vector<int16_t> alturas(kElementos);
@@ -56,6 +74,12 @@ std::string Ejecutar(T* terreno, L* luces) {
     esquinas[5 * k + 4] = 0.0f;
   }
   intensidad[kElementos] = 200;
+  if (raros) {
+    // One corner in seven, and the sun, odd: NaNs spread through the normals and the shading.
+    for (int k = 0; k < 5 * kElementos; k += 7) esquinas[k] = Raro(k / 7);
+    sol[0] = Raro(2);
+    sol[2] = Raro(9);
+  }
 
   std::string out;
   bool ok = terreno->IniciarColores(intensidad.data(), 7, original.data(), resultado.data(), base.data(),
@@ -82,7 +106,8 @@ std::string Ejecutar(T* terreno, L* luces) {
     ok = ok && luces->Crear(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], 0, 24, &id) == 0 && id != 0;
   }
   for (int paso = 0; paso < 6; ++paso) {
-    ok = ok && luces->PreProcesar(16.5f + static_cast<float>(paso)) == 0;
+    const float tiempo = raros && paso % 2 == 1 ? Raro(paso * 3 + 1) : 16.5f + static_cast<float>(paso);
+    ok = ok && luces->PreProcesar(tiempo) == 0;
     unsigned char repintar = 0;
     ok = ok && luces->get_NeedUpdateLights(&repintar) == 0;
     if (repintar != 0) ok = ok && luces->Actualizar() == 0 && luces->LightsUpdated() == 0;

@@ -24,6 +24,8 @@ int32_t PLATFORM_STDCALL msGetCursor() noexcept;
 // msRead…: returns the value stored little-endian at the cursor (any alignment) and advances the
 // cursor past it (by 4, 4, 2, 1); msPeek…: the same without advancing; msWrite…: stores `val` at
 // the cursor and advances.
+// On 32-bit x86 msReadFloat and msPeekFloat return on the x87 stack, which makes a signalling NaN quiet:
+// there the bits are the same as on every other build but for that quiet bit.
 // REQUIRES: the stream was opened on memory that the caller owns and the bytes at the cursor lie in it.
 float PLATFORM_STDCALL msReadFloat() noexcept;
 int32_t PLATFORM_STDCALL msReadLong() noexcept;

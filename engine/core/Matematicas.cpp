@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/TrigSingle.h"
+
 namespace orvane3 {
 
 namespace {
 
 // The client's sine: argument and result rounded to single precision.
-float SinSingle(double x) noexcept { return static_cast<float>(std::sin(static_cast<double>(static_cast<float>(x)))); }
+float SinOfSingle(double x) noexcept { return SinSingle(static_cast<float>(x)); }
 
 // The build stamp in the preprocessor's own form, which already is the date, a space and the time.
 constexpr char kCompilationDate[] = __DATE__ " " __TIME__;
@@ -20,7 +22,7 @@ extern "C" {
 
 float PLATFORM_STDCALL slerp(float a, float B, float t) noexcept {
   const float product = static_cast<float>(static_cast<double>(a) * B);
-  const float theta = static_cast<float>(std::acos(static_cast<double>(product)));
+  const float theta = AcosSingle(product);
   const float s = SinSingle(theta);
   if (B < a) {
     const float larger = a;
@@ -29,8 +31,8 @@ float PLATFORM_STDCALL slerp(float a, float B, float t) noexcept {
   }
   if (a == B) return a;
   if (s == 0.0f) return B;
-  const float sa = SinSingle((1.0 - t) * theta);
-  const float sb = SinSingle(static_cast<double>(t) * theta);
+  const float sa = SinOfSingle((1.0 - t) * theta);
+  const float sb = SinOfSingle(static_cast<double>(t) * theta);
   const float r = static_cast<float>(static_cast<double>(sa) / s * a + static_cast<double>(sb) / s * B);
   return std::isnan(r) ? B : r;
 }

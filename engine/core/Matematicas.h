@@ -14,6 +14,8 @@ extern "C" {
 // Interpolates between the smaller and the larger of `a` and `B` along the arc whose angle is
 // acos(a × B): t = 0 gives the smaller, t = 1 the larger; a result that is not a number, or an angle
 // that is not one, gives the larger value. Single-precision roundings as the client expects them.
+// On 32-bit x86 a float result comes back on the x87 stack, which makes a signalling NaN quiet:
+// there the bits are the same as on every other build but for that quiet bit.
 float PLATFORM_STDCALL slerp(float a, float B, float t) noexcept;
 
 // For each byte k = 0 … 3 in turn: R[k] = (a[k] × (255 − t) + B[k] × t) >> 8. Byte k of both inputs is

@@ -23,6 +23,8 @@ void PLATFORM_STDCALL AFree(intptr_t p) noexcept;
 // Read…: returns the value stored little-endian at address *pt (any alignment) and advances *pt
 // past it (by 4, 4, 2, 1). Peek…: the same without advancing. Write…: stores `val` at *pt and
 // advances. Address arithmetic wraps.
+// On 32-bit x86 ReadFloat and PeekFloat return on the x87 stack, which makes a signalling NaN quiet:
+// there the bits are the same as on every other build but for that quiet bit.
 // REQUIRES: the bytes at *pt are memory that the caller owns.
 float PLATFORM_STDCALL ReadFloat(intptr_t* pt) noexcept;
 int32_t PLATFORM_STDCALL ReadLong(intptr_t* pt) noexcept;

@@ -1,8 +1,10 @@
-// orvane3-escenario LIBRARY: runs the client scenario of engine/core/Escenario.h against the
-// library file (libOrvane3.so) and prints its results, for comparison with the Windows build.
+// orvane3-escenario LIBRARY: runs the client scenario of engine/core/Escenario.h (objects, with
+// ordinary and odd floats) and EscenarioPlanas.h (plain functions) against the library file
+// (libOrvane3.so) and prints its results, for comparison with the Windows build.
 #include <cstdio>
 
 #include "engine/core/Escenario.h"
+#include "engine/core/EscenarioPlanas.h"
 #include "engine/core/ILucesManager.h"
 #include "engine/core/ITerreno.h"
 #include "engine/core/Orvane3Ids.h"
@@ -36,13 +38,20 @@ int main(int argc, char** argv) {
   }
   void* get = library.Find("DllGetClassObject");
   if (get == nullptr) return 1;
-  auto* terreno = Crear<orvane3::ITerreno>(get, orvane3::CLSID_Terreno, orvane3::IID_ITerreno);
-  auto* luces = Crear<orvane3::ILucesManager>(get, orvane3::CLSID_LucesManager, orvane3::IID_ILucesManager);
-  if (terreno == nullptr || luces == nullptr) return 1;
-  const std::string out = orvane3::escenario::Ejecutar<int32_t, intptr_t>(terreno, luces);
-  terreno->Release();
-  luces->Release();
-  if (out.empty()) return 1;
+  std::string out;
+  for (bool raros : {false, true}) {
+    auto* terreno = Crear<orvane3::ITerreno>(get, orvane3::CLSID_Terreno, orvane3::IID_ITerreno);
+    auto* luces = Crear<orvane3::ILucesManager>(get, orvane3::CLSID_LucesManager, orvane3::IID_ILucesManager);
+    if (terreno == nullptr || luces == nullptr) return 1;
+    const std::string part = orvane3::escenario::Ejecutar<int32_t, intptr_t>(terreno, luces, raros);
+    terreno->Release();
+    luces->Release();
+    if (part.empty()) return 1;
+    out += part;
+  }
+  const std::string planas = orvane3::escenario::EjecutarPlanas([&](const char* name) { return library.Find(name); });
+  if (planas.empty()) return 1;
+  out += planas;
   std::fputs(out.c_str(), stdout);
   return 0;  // the library stays loaded: the process ends here
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Random.h"
+#include "engine/core/TrigSingle.h"
 
 namespace orvane3 {
 namespace {
@@ -38,9 +39,10 @@ void PasoFundido(Luz& luz, float t) {
 void PasoParpadeo(Luz& luz, float t) {
   luz.Angulo = ReducirAngulo(
       static_cast<float>(static_cast<double>(luz.Angulo) + static_cast<double>(t) * 0.003));
-  const double angulo = luz.Angulo;
-  const float s = static_cast<float>(std::fabs(std::sin(angulo)));
-  const float c = static_cast<float>(std::fabs(std::cos(angulo)));
+  float s, c;
+  SinCosSingle(luz.Angulo, s, c);
+  s = std::fabs(s);
+  c = std::fabs(c);
 
   const int32_t q = luz.RangoBase == 0 ? 0 : 3 / luz.RangoBase;
   const double rango = static_cast<double>(luz.RangoBase) - static_cast<double>(q) * static_cast<double>(s);

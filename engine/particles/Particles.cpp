@@ -4,7 +4,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/particles/ParticleAdvance.h"
-#include "engine/particles/TrigSingle.h"
+#include "engine/core/TrigSingle.h"
 
 namespace orvane3 {
 

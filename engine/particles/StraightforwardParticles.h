@@ -8,13 +8,15 @@
 #include <cstdint>
 
 #include "engine/core/Random.h"
+#include "engine/core/TrigSingle.h"
 #include "engine/core/Records.h"
 
 namespace orvane3::straightforward {
 
 inline double U() { return orvane3::Rand() / 32767.0; }
-inline double Sin1(double x) { return (float)std::sin((double)(float)x); }
-inline double Cos1(double x) { return (float)std::cos((double)(float)x); }
+// The library's own sine and cosine of a single (the runtimes' differ between platforms).
+inline double Sin1(double x) { float s, c; orvane3::SinCosSingle((float)x, s, c); return s; }
+inline double Cos1(double x) { float s, c; orvane3::SinCosSingle((float)x, s, c); return c; }
 inline int32_t Trunc(double x) { return (int32_t)std::trunc(x); }
 
 inline void Emission(Particle* P, int k, const qvVECTOR2* emmisor, const ParticleStream* s, int32_t tick) {

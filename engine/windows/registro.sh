@@ -61,6 +61,8 @@ register)
   done
   value "$root\\TypeLib\\$lib\\1.0" "" "Biblioteca de tipos Orvane3 1.0"
   value "$root\\TypeLib\\$lib\\1.0\\409\\win32" "" "$path"
+  # The universal marshaller and LoadRegTypeLib of other locales look under the neutral one.
+  value "$root\\TypeLib\\$lib\\1.0\\0\\win32" "" "$path"
   ;;
 unregister)
   "$wine" regsvr32 /u /s "$dll" || fail "regsvr32 /u failed"

@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/AtomicFile.h"
 #include "platform/SecretFile.h"
 #include "updater/release/Codificacion.h"
 
@@ -35,9 +34,9 @@ void GuardarClavePrivada(const std::filesystem::path& ruta, const platform::Ed25
 }
 
 platform::Ed25519PrivateKey LeerClavePrivada(const std::filesystem::path& ruta) {
-  std::string texto;
-  if (!platform::ReadWholeFile(ruta, texto)) {
-    throw std::runtime_error("No se pudo leer la clave privada " + ruta.string() + ".");
+  std::string texto, error;
+  if (!platform::ReadSecretFile(ruta, texto, error)) {
+    throw std::runtime_error("No se usó la clave privada: " + error + ".");
   }
   std::optional<std::vector<uint8_t>> seed;
   if (texto.starts_with(kCabecera) && texto.ends_with('\n')) {

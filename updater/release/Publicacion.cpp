@@ -9,6 +9,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Crypto.h"
+#include "platform/RegularFile.h"
 #include "updater/ErrorActualizacion.h"
 #include "updater/ListaActualizaciones.h"
 #include "updater/NumberReading.h"
@@ -139,6 +140,18 @@ std::string Queda(int64_t restante) {
   return (dias == 1 ? "queda " : "quedan ") + Contar(static_cast<uint64_t>(dias), "día", "días");
 }
 
+// Every write of publicar lands inside `carpeta`: a link in it would take one elsewhere (a
+// paquetes/ or an updater.txt.sig that leads to another folder or file), so none is accepted.
+void RechazarEnlaces(const std::filesystem::path& carpeta) {
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
+    if (platform::IsLink(it->path())) {
+      throw Error("La carpeta " + carpeta.string() + " tiene un enlace simbólico, " + it->path().string() +
+                  ": publicar no escribe a través de enlaces. Ponga en su lugar el archivo o la carpeta misma.");
+    }
+  }
+}
+
 bool MismosBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
   const Huella ha = HuellaDeArchivo(a), hb = HuellaDeArchivo(b);
   return ha.longitud == hb.longitud && ha.sha256 == hb.sha256;
@@ -199,6 +212,7 @@ void NuevaVersion(const std::filesystem::path& carpeta, const std::string& versi
     throw Error("La dirección base \"" + urlBase + "\" debe empezar por http:// o https:// y no tener \"#\" ni blancos.");
   }
   if (paquetes.empty()) throw Error("Falta al menos un paquete.");
+  RechazarEnlaces(carpeta);
 
   const std::filesystem::path rutaLista = carpeta / "updater.txt";
   const std::string lista = LeerSiExiste(rutaLista);
@@ -257,6 +271,7 @@ std::string Firmar(const std::filesystem::path& privada, const std::filesystem::
                    int64_t ahora) {
   if (dias < 1 || dias > 3650) throw Error("Los días de validez deben ir de 1 a 3650.");
   const platform::Ed25519PrivateKey clave = LeerClavePrivada(privada);
+  RechazarEnlaces(carpeta);
   const std::vector<ClaveEncadenada> cadena = LeerCadenaDeCarpeta(carpeta);
   const platform::Ed25519PublicKey publica = platform::PublicKeyOf(clave);
   // Players who followed the chain trust only its last key: a manifest by any other would lock them out.
@@ -289,6 +304,7 @@ std::string Firmar(const std::filesystem::path& privada, const std::filesystem::
 std::string Rotar(const std::filesystem::path& vieja, const std::filesystem::path& nueva,
                   const std::filesystem::path& carpeta) {
   const platform::Ed25519PrivateKey clave = LeerClavePrivada(vieja);
+  RechazarEnlaces(carpeta);
   const std::vector<ClaveEncadenada> cadena = LeerCadenaDeCarpeta(carpeta);
   const std::filesystem::path ruta = carpeta / "updater.claves";
   if (!cadena.empty() && cadena.back().clave != platform::PublicKeyOf(clave)) {

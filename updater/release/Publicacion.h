@@ -20,15 +20,18 @@ std::string CrearClaves(const std::filesystem::path& privada);
 // VERSION#URL_BASE/paquetes/VERSION/NAME per package to carpeta/updater.txt (created when
 // missing), keeping the list's format. Refuses a version that is not an integer greater than every
 // version already listed, a package name other than letters, digits, ".", "-" and "_" (at least
-// four characters), two packages whose names differ only in case, and a package that would replace
-// a published one with other bytes. Nothing is changed when it refuses.
+// four characters), two packages whose names differ only in case, a package that would replace
+// a published one with other bytes, and a folder that holds a symbolic link anywhere (a write
+// would go through it). Nothing is changed when it refuses.
 void NuevaVersion(const std::filesystem::path& carpeta, const std::string& version, const std::string& urlBase,
                   const std::vector<std::filesystem::path>& paquetes);
 
 // Signs carpeta/updater.txt: finds each URL's package under `carpeta` by the URL's path, and
 // writes carpeta/updater.txt.sig atomically, valid for `dias` days (1 to 3650) from `ahora`, with
 // the key chain carpeta/updater.claves copied into it. Refuses a private key that is not the
-// chain's last key. Returns a summary for the operator.
+// chain's last key, a folder with a symbolic link in it, and a private key file that anyone but
+// its owner may read or write (see platform::ReadSecretFile).
+// Returns a summary for the operator.
 std::string Firmar(const std::filesystem::path& privada, const std::filesystem::path& carpeta, int64_t dias,
                    int64_t ahora);
 

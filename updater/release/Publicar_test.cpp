@@ -46,6 +46,64 @@ TEST_F(PublicarTest, ClavesWritesAnOwnerOnlyKeyAndNeverOverwrites) {
   EXPECT_EQ(s.status, 1);
   EXPECT_THAT(s.out, HasSubstr("ya existe; no se sobrescribe"));
   EXPECT_EQ(Leer(Ruta("k")), antes);
+
+  // A link that leads nowhere is named as what it is, and nothing is made where it leads.
+  std::filesystem::create_symlink(Ruta("nada"), Ruta("colgante"));
+  s = Publicar({"claves", Ruta("colgante")});
+  EXPECT_EQ(s.status, 1);
+  EXPECT_THAT(s.out, HasSubstr(Ruta("colgante") + " es un enlace simbólico roto a " + Ruta("nada") + ", que no existe"));
+  EXPECT_FALSE(std::filesystem::exists(Ruta("nada")));
+}
+
+TEST_F(PublicarTest, FirmarRefusesAKeyThatOthersCanReadOrChange) {
+  Clave("k");
+  Escribir(Ruta("7.map"), "MAPA");
+  const std::string www = Ruta("www");
+  ASSERT_EQ(Publicar({"nueva", www, "4", "http://h:1", Ruta("7.map")}).status, 0);
+  for (const unsigned modo : {0644u, 0640u, 0604u, 0620u, 0602u}) {
+    ASSERT_EQ(::chmod(Ruta("k").c_str(), modo), 0);
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", modo);
+    const prueba::Salida s = Publicar({"firmar", Ruta("k"), www});
+    EXPECT_EQ(s.status, 1) << octal;
+    EXPECT_THAT(s.out, HasSubstr(Ruta("k") + " tiene permisos " + octal + ": otros usuarios pueden leerla o cambiarla"));
+    EXPECT_THAT(s.out, HasSubstr("chmod 600"));
+    EXPECT_FALSE(std::filesystem::exists(www + "/updater.txt.sig")) << octal;
+  }
+  ASSERT_EQ(::chmod(Ruta("k").c_str(), 0400), 0);  // read-only for its owner, as ssh allows
+  EXPECT_EQ(Publicar({"firmar", Ruta("k"), www}).status, 0);
+}
+
+TEST_F(PublicarTest, ALinkInTheReleaseFolderIsRefusedAndNothingIsWrittenThroughIt) {
+  Clave("k");
+  Escribir(Ruta("7.map"), "MAPA");
+  Escribir(Ruta("fuera/otro.txt"), "de otro");
+  const std::string www = Ruta("www");
+  struct Caso {
+    const char* enlace;  // inside www, to fuera/
+    const char* destino;
+    std::vector<std::string> orden;
+  };
+  const Caso casos[] = {
+      {"paquetes", "fuera", {"nueva", www, "4", "http://h:1", Ruta("7.map")}},
+      {"updater.txt", "fuera/otro.txt", {"nueva", www, "4", "http://h:1", Ruta("7.map")}},
+      {"updater.txt.sig", "fuera/otro.txt", {"firmar", Ruta("k"), www}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.enlace);
+    std::filesystem::remove_all(www);
+    if (c.orden[0] == "firmar") {
+      ASSERT_EQ(Publicar({"nueva", www, "4", "http://h:1", Ruta("7.map")}).status, 0);
+    }
+    std::filesystem::create_directories(www);
+    std::filesystem::create_symlink(Ruta(c.destino), www + "/" + c.enlace);
+    const auto fuera = prueba::FotoDeCarpeta(Ruta("fuera"));
+    const prueba::Salida s = Publicar(c.orden);
+    EXPECT_EQ(s.status, 1);
+    EXPECT_THAT(s.out, HasSubstr("tiene un enlace simbólico, " + www + "/" + c.enlace +
+                                 ": publicar no escribe a través de enlaces"));
+    EXPECT_EQ(prueba::FotoDeCarpeta(Ruta("fuera")), fuera);
+  }
 }
 
 TEST_F(PublicarTest, NuevaFirmarComprobar) {

@@ -1,10 +1,16 @@
-// Sine and cosine of a single-precision argument rounded to single precision, with the very bits of
-// (float)std::sin(x) and (float)std::cos(x): the particle step needs them for every oscillating particle.
+// Sine, cosine and arc cosine of a single-precision argument rounded to single precision, the
+// library's own, so that every build gives the same bits: the runtimes' sin, cos and acos differ
+// between platforms (huge arguments, infinities). For every float the results are those of
+// (float)sin(x), (float)cos(x) and (float)acos(x) with the x86-64 C runtime, the library's results
+// before it had these: the true values rounded to nearest single but at five arguments, where that
+// runtime's last-place error crosses a midpoint (kept in TrigSingle.cpp). Special arguments give its
+// NaNs: the argument's own NaN made quiet, and for infinities (sin, cos) the negative default NaN,
+// for |x| > 1 (acos) the positive one.
 //
-// A double-precision evaluation close to 1e-16 is rounded to single only where no rounding midpoint of
-// single precision lies within its error bound (and that of the runtime's sin and cos); then both round
-// to the same value. Arguments outside the fast range, and the rare values next to a midpoint, are
-// computed by the runtime itself.
+// The common case is fast: a double-precision evaluation close to 1e-16 is rounded to single where no
+// rounding midpoint of single precision lies within its error bound; then both round to the same
+// value. Tiny and huge arguments, special ones and the rare values next to a midpoint take the exact
+// path (reduction with 2/π to 160 bits, series in double-double).
 #pragma once
 
 #include <bit>
@@ -54,9 +60,12 @@ inline Pair SinCosKernel(double r) noexcept {
   return base + scale * series;
 }
 
+// The exact path of SinCosSingle: every argument, correctly rounded.
+void SinCosExact(float x, float& s, float& c) noexcept;
+
 }  // namespace trig_detail
 
-// Sets s = (float)std::sin(x) and c = (float)std::cos(x), bit for bit.
+// Sets s and c to sin x and cos x rounded to single.
 inline void SinCosSingle(float x, float& s, float& c) noexcept {
   using namespace trig_detail;
   const float magnitude = std::fabs(x);
@@ -81,9 +90,17 @@ inline void SinCosSingle(float x, float& s, float& c) noexcept {
       return;
     }
   }
-  const double wide = x;
-  s = static_cast<float>(std::sin(wide));
-  c = static_cast<float>(std::cos(wide));
+  SinCosExact(x, s, c);
 }
+
+// sin x rounded to single.
+inline float SinSingle(float x) noexcept {
+  float s, c;
+  SinCosSingle(x, s, c);
+  return s;
+}
+
+// acos x rounded to single (in [0, π] for x in [−1, 1]).
+float AcosSingle(float x) noexcept;
 
 }  // namespace orvane3
