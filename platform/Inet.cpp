@@ -7,7 +7,6 @@ class CurlInet final : public Inet {
  public:
   explicit CurlInet(const TransferTimeouts& timeouts) {
     options_.timeouts = timeouts;
-    options_.max_bytes = kInetMaxBody;
     // The list is a few hundred bytes: it comes whole within ListTimeout, or not at all.
     options_.deadline = true;
     // A proxy's old copy of the list or its signature would hide a release or fail its check.
@@ -16,9 +15,13 @@ class CurlInet final : public Inet {
 
   void SetURL(std::string url) override { url_ = std::move(url); }
 
-  std::string OpenURL() override {
+  std::string OpenURL() override { return OpenURLUpTo(kInetMaxBody); }
+
+  std::string OpenURLUpTo(uint64_t max_bytes) override {
+    TransferOptions options = options_;
+    options.max_bytes = max_bytes;
     std::string body;
-    HttpGet(url_, options_, [&body](std::string_view piece) {
+    HttpGet(url_, options, [&body](std::string_view piece) {
       body.append(piece);
       return true;
     });

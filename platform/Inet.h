@@ -2,6 +2,7 @@
 // whole body back as text. Tests replace it with a scripted one.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,13 @@ class Inet {
   // Opens the URL set last and returns the whole body, byte for byte (not re-encoded).
   // Throws TransferError on any failure (see HttpGet), among them a non-2xx answer.
   virtual std::string OpenURL() = 0;
+
+  // The same with a body of at most `max_bytes` instead of kInetMaxBody (a scripted control, which
+  // serves whole bodies, needs no form of its own).
+  virtual std::string OpenURLUpTo(uint64_t max_bytes) {
+    (void)max_bytes;
+    return OpenURL();
+  }
 };
 
 // The largest body OpenURL accepts: the update list is a few hundred bytes.

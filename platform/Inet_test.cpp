@@ -104,6 +104,14 @@ TEST_F(InetTest, AsksEveryCacheForAFreshCopy) {
   EXPECT_EQ(pragma, "no-cache");
 }
 
+TEST_F(InetTest, ABodyLimitOfItsOwnHoldsExactly) {
+  const std::unique_ptr<Inet> inet = NewInet({});
+  inet->SetURL(http.Url("/big?size=3145728"));
+  EXPECT_EQ(inet->OpenURLUpTo(3 * kInetMaxBody).size(), 3 * kInetMaxBody);
+  EXPECT_THROW(inet->OpenURLUpTo(3 * kInetMaxBody - 1), TransferError);
+  EXPECT_THROW(inet->OpenURL(), TransferError);
+}
+
 TEST_F(InetTest, FailuresCarryTheirReason) {
   const std::pair<std::string, const char*> cases[] = {
       {http.Url("/missing"), "el servidor respondió con el estado HTTP 404"},
