@@ -1,5 +1,7 @@
 #include "engine/particles/ParticleQuads.h"
 
+#include "engine/core/FirstNaN.h"
+
 namespace orvane3 {
 
 extern "C" {
@@ -8,11 +10,12 @@ int32_t PLATFORM_STDCALL partToBox(const PARTVERTEX* primerElemento, int32_t Tam
   if (Tamanio < 1) return 0;
   for (int32_t k = 0; k < Tamanio; ++k) {
     const PARTVERTEX& source = primerElemento[k];
-    // Single-precision sums and differences round exactly as the double ones rounded to single.
+    // Single-precision sums and differences round exactly as the double ones rounded to single. A
+    // position and a size that are both NaNs give the position's, whatever the compiler's order.
     const float h = source.Tamanio * 0.5f;
     const float left = source.v.x - h;
-    const float right = source.v.x + h;
-    const float low = source.v.y + h;
+    const float right = FirstNaNPlus(source.v.x, h);
+    const float low = FirstNaNPlus(source.v.y, h);
     const float high = source.v.y - h;
     PARTVERTEX* corner = destino + 4 * static_cast<intptr_t>(k);
     corner[0].v.x = left;

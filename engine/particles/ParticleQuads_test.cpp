@@ -50,6 +50,29 @@ TEST(PartToBox, CornersColourAndUntouchedFields) {
   }
 }
 
+// A NaN position and a NaN size of other signs and payloads: every corner takes the position's NaN
+// (made quiet), not the size's, whichever order the compiler gave the sum.
+TEST(PartToBox, NaNPositionWinsOverNaNSize) {
+  auto bits = [](uint32_t b) {
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    return f;
+  };
+  auto of = [](float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+  };
+  const PARTVERTEX source = Source(bits(0xFFA00001u), bits(0x7FC12345u), bits(0xFFC00000u), 3);
+  PARTVERTEX destination[4];
+  for (int k = 0; k < 4; ++k) destination[k] = Prepared(k);
+  EXPECT_EQ(partToBox(&source, 1, destination), 1);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(of(destination[k].v.x), 0xFFE00001u) << k;
+    EXPECT_EQ(of(destination[k].v.y), 0x7FC12345u) << k;
+  }
+}
+
 TEST(PartToBox, NoSourceRecordsWritesNothing) {
   for (int32_t count : {0, -1, -100}) {
     const PARTVERTEX source = Source(1.0f, 1.0f, 1.0f, 1);
