@@ -7,6 +7,8 @@
 
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <immintrin.h>
+
+#include "engine/core/FirstNaNSimd.h"
 #define ORVANE3_PARTICLES_X86 1
 #endif
 
@@ -42,12 +44,6 @@ AVX2 inline __m128 Mascara(__m256d m) {
 
 // a where m is set, b elsewhere.
 AVX2 inline __m128 Elegir(__m128 m, __m128 a, __m128 b) { return _mm_blendv_ps(b, a, m); }
-
-// FirstNaNPlus() and FirstNaNTimes(), lane by lane: the compiler may swap the operands of the
-// intrinsics too, so where a is a NaN it meets itself.
-AVX2 inline __m256d PrimeroNaN(__m256d a, __m256d b) { return _mm256_blendv_pd(b, a, _mm256_cmp_pd(a, a, _CMP_UNORD_Q)); }
-AVX2 inline __m256d Sumar(__m256d a, __m256d b) { return _mm256_add_pd(a, PrimeroNaN(a, b)); }
-AVX2 inline __m256d Multiplicar(__m256d a, __m256d b) { return _mm256_mul_pd(a, PrimeroNaN(a, b)); }
 
 // Slowed(), lane by lane.
 AVX2 inline __m128 Frenar(__m128 v, __m256d f) {
@@ -91,7 +87,7 @@ AVX2 int32_t AvanzarAvx2(Particle* block, const int32_t* alive, int32_t count, c
     const __m128 pf = _mm_loadu_ps(progress + i);
     const __m256d p = Ancho(pf);
 
-    if (c.grows) size = Estrecho(Sumar(Ancho(size), growth));
+    if (c.grows) size = Estrecho(FirstNaNPlus(Ancho(size), growth));
     size = _mm_min_ps(limit, size);  // limit < size ? limit : size
 
     __m256d a = _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(-4.0), _mm256_sub_pd(p, uno)), p);
@@ -108,10 +104,12 @@ AVX2 int32_t AvanzarAvx2(Particle* block, const int32_t* alive, int32_t count, c
       accY = Estrecho(_mm256_add_pd(Ancho(accY), Ancho(_mm_loadu_ps(cosines + i))));
     }
     const __m256d ax = Ancho(accX), ay = Ancho(accY);
-    __m128 sx = Estrecho(Sumar(Ancho(spdX), Multiplicar(ax, dt)));
-    __m128 sy = Estrecho(Sumar(Ancho(spdY), Multiplicar(ay, dt)));
-    const __m128 x = Estrecho(Sumar(Sumar(Multiplicar(ax, h), Multiplicar(Ancho(sx), dt)), Ancho(x0)));
-    const __m128 y = Estrecho(Sumar(Sumar(Multiplicar(h, ay), Multiplicar(Ancho(sy), dt)), Ancho(y0)));
+    __m128 sx = Estrecho(FirstNaNPlus(Ancho(spdX), FirstNaNTimes(ax, dt)));
+    __m128 sy = Estrecho(FirstNaNPlus(Ancho(spdY), FirstNaNTimes(ay, dt)));
+    const __m128 x =
+        Estrecho(FirstNaNPlus(FirstNaNPlus(FirstNaNTimes(ax, h), FirstNaNTimes(Ancho(sx), dt)), Ancho(x0)));
+    const __m128 y =
+        Estrecho(FirstNaNPlus(FirstNaNPlus(FirstNaNTimes(h, ay), FirstNaNTimes(Ancho(sy), dt)), Ancho(y0)));
     if (c.hasFriction) {
       sx = Frenar(sx, friction);
       sy = Frenar(sy, friction);
@@ -136,8 +134,8 @@ AVX2 int32_t AvanzarAvx2(Particle* block, const int32_t* alive, int32_t count, c
       const __m128i mixed = _mm_add_epi32(_mm_mullo_epi32(e, b), _mm_mullo_epi32(s, rest));
       color = _mm_or_si128(color, _mm_slli_epi32(_mm_srli_epi32(mixed, 8), shift));
     }
-    const __m128 vx = Estrecho(Sumar(ox, Ancho(x)));
-    const __m128 vy = Estrecho(Sumar(Ancho(y), oy));
+    const __m128 vx = Estrecho(FirstNaNPlus(ox, Ancho(x)));
+    const __m128 vy = Estrecho(FirstNaNPlus(Ancho(y), oy));
     const __m128 menosSize = _mm_xor_ps(size, _mm_set1_ps(-0.0f));
     const int visibles = _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(vx, menosSize), _mm_cmpgt_ps(vy, menosSize)));
 
