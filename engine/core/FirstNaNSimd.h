@@ -1,5 +1,5 @@
-// FirstNaNPlus() and FirstNaNTimes() (FirstNaN.h) lane by lane, for the x86 vector forms: the
-// compiler may swap the operands of the add and multiply intrinsics as it does those of + and ×.
+// FirstNaNPlus() (FirstNaN.h) lane by lane, for the x86 vector forms: the compiler may swap the
+// operands of the add intrinsics as it does those of +.
 // Include only where <immintrin.h> is available; the 256-bit forms are confined to AVX2 code.
 #pragma once
 
@@ -30,9 +30,6 @@ __attribute__((target("avx2"))) inline __m256 FirstNaNPlus(__m256 a, __m256 b) n
 }
 __attribute__((target("avx2"))) inline __m256d FirstNaNPlus(__m256d a, __m256d b) noexcept {
   return _mm256_add_pd(a, FirstNaNOperand(a, b));
-}
-__attribute__((target("avx2"))) inline __m256d FirstNaNTimes(__m256d a, __m256d b) noexcept {
-  return _mm256_mul_pd(a, FirstNaNOperand(a, b));
 }
 
 }  // namespace orvane3

@@ -1,14 +1,18 @@
 // The updates of alive particles four at a time, in AVX2 double precision, chosen at run time; the
 // same operations in the same order as particles::Advance, lane by lane, so the same bits. No -march
 // flag is needed: the wider code is confined to the functions marked for it.
+//
+// Where a NaN is among the values that are added or multiplied, four records go to particles::Advance
+// instead, which says whose NaN comes out where two meet (the compiler may swap the operands of the
+// intrinsics as it likes). Without one, every NaN the arithmetic makes is the default NaN, so the
+// operand order cannot show, and the plain operations give the same bits.
+#include <cmath>
 #include <cstddef>
 
 #include "engine/particles/ParticleAdvance.h"
 
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <immintrin.h>
-
-#include "engine/core/FirstNaNSimd.h"
 #define ORVANE3_PARTICLES_X86 1
 #endif
 
@@ -58,6 +62,13 @@ AVX2 inline __m128 Frenar(__m128 v, __m256d f) {
   return Elegir(moviendo, r, v);
 }
 
+// Whether any of the 32 floats is a NaN.
+AVX2 inline bool AlgunNaN(__m256 a, __m256 b, __m256 c, __m256 d) {
+  const __m256 ab = _mm256_or_ps(_mm256_cmp_ps(a, a, _CMP_UNORD_Q), _mm256_cmp_ps(b, b, _CMP_UNORD_Q));
+  const __m256 cd = _mm256_or_ps(_mm256_cmp_ps(c, c, _CMP_UNORD_Q), _mm256_cmp_ps(d, d, _CMP_UNORD_Q));
+  return _mm256_movemask_ps(_mm256_or_ps(ab, cd)) != 0;
+}
+
 // Truncate(), lane by lane: the hardware conversion gives INT32_MIN for every value out of range.
 AVX2 inline __m128i Truncar(__m256d v) { return _mm256_cvttpd_epi32(v); }
 
@@ -70,11 +81,22 @@ AVX2 int32_t AvanzarAvx2(Particle* block, const int32_t* alive, int32_t count, c
   const __m128 limit = _mm_set1_ps(c.limit);
   const __m256d ox = _mm256_set1_pd(c.ox), oy = _mm256_set1_pd(c.oy);
   const __m128i ff = _mm_set1_epi32(0xFF);
+  const bool constanteNaN = std::isnan(c.dt) || std::isnan(c.h) || std::isnan(c.ox) || std::isnan(c.oy) ||
+                            (c.grows && std::isnan(c.growth));
+  if (constanteNaN) {
+    for (int32_t i = 0; i < count; ++i) Advance(block[alive[i]], progress[i], sines[i], cosines[i], c, vList, n);
+    return n;
+  }
   for (int32_t i = 0; i < count; i += 4) {
     Particle* P[4] = {&block[alive[i]], &block[alive[i + 1]], &block[alive[i + 2]], &block[alive[i + 3]]};
-    // Columns: x | spdY, y | accX, z | accY, spdX | size.
+    // Rows of position, speed, acceleration and size, one record each; then columns: x | spdY,
+    // y | accX, z | accY, spdX | size.
     __m256 f0 = _mm256_loadu_ps(&P[0]->Pos.x), f1 = _mm256_loadu_ps(&P[1]->Pos.x);
     __m256 f2 = _mm256_loadu_ps(&P[2]->Pos.x), f3 = _mm256_loadu_ps(&P[3]->Pos.x);
+    if (AlgunNaN(f0, f1, f2, f3)) {
+      for (int k = 0; k < 4; ++k) Advance(*P[k], progress[i + k], sines[i + k], cosines[i + k], c, vList, n);
+      continue;
+    }
     Transponer(f0, f1, f2, f3);
     const __m128 x0 = _mm256_castps256_ps128(f0), spdY = _mm256_extractf128_ps(f0, 1);
     const __m128 y0 = _mm256_castps256_ps128(f1);
@@ -87,7 +109,7 @@ AVX2 int32_t AvanzarAvx2(Particle* block, const int32_t* alive, int32_t count, c
     const __m128 pf = _mm_loadu_ps(progress + i);
     const __m256d p = Ancho(pf);
 
-    if (c.grows) size = Estrecho(FirstNaNPlus(Ancho(size), growth));
+    if (c.grows) size = Estrecho(_mm256_add_pd(Ancho(size), growth));
     size = _mm_min_ps(limit, size);  // limit < size ? limit : size
 
     __m256d a = _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(-4.0), _mm256_sub_pd(p, uno)), p);
@@ -104,12 +126,12 @@ AVX2 int32_t AvanzarAvx2(Particle* block, const int32_t* alive, int32_t count, c
       accY = Estrecho(_mm256_add_pd(Ancho(accY), Ancho(_mm_loadu_ps(cosines + i))));
     }
     const __m256d ax = Ancho(accX), ay = Ancho(accY);
-    __m128 sx = Estrecho(FirstNaNPlus(Ancho(spdX), FirstNaNTimes(ax, dt)));
-    __m128 sy = Estrecho(FirstNaNPlus(Ancho(spdY), FirstNaNTimes(ay, dt)));
-    const __m128 x =
-        Estrecho(FirstNaNPlus(FirstNaNPlus(FirstNaNTimes(ax, h), FirstNaNTimes(Ancho(sx), dt)), Ancho(x0)));
-    const __m128 y =
-        Estrecho(FirstNaNPlus(FirstNaNPlus(FirstNaNTimes(h, ay), FirstNaNTimes(Ancho(sy), dt)), Ancho(y0)));
+    __m128 sx = Estrecho(_mm256_add_pd(Ancho(spdX), _mm256_mul_pd(ax, dt)));
+    __m128 sy = Estrecho(_mm256_add_pd(Ancho(spdY), _mm256_mul_pd(ay, dt)));
+    const __m128 x = Estrecho(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(ax, h), _mm256_mul_pd(Ancho(sx), dt)),
+                                            Ancho(x0)));
+    const __m128 y = Estrecho(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(h, ay), _mm256_mul_pd(Ancho(sy), dt)),
+                                            Ancho(y0)));
     if (c.hasFriction) {
       sx = Frenar(sx, friction);
       sy = Frenar(sy, friction);
@@ -134,8 +156,8 @@ AVX2 int32_t AvanzarAvx2(Particle* block, const int32_t* alive, int32_t count, c
       const __m128i mixed = _mm_add_epi32(_mm_mullo_epi32(e, b), _mm_mullo_epi32(s, rest));
       color = _mm_or_si128(color, _mm_slli_epi32(_mm_srli_epi32(mixed, 8), shift));
     }
-    const __m128 vx = Estrecho(FirstNaNPlus(ox, Ancho(x)));
-    const __m128 vy = Estrecho(FirstNaNPlus(Ancho(y), oy));
+    const __m128 vx = Estrecho(_mm256_add_pd(ox, Ancho(x)));
+    const __m128 vy = Estrecho(_mm256_add_pd(Ancho(y), oy));
     const __m128 menosSize = _mm_xor_ps(size, _mm_set1_ps(-0.0f));
     const int visibles = _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(vx, menosSize), _mm_cmpgt_ps(vy, menosSize)));
 

@@ -500,19 +500,22 @@ TEST(ParticleAdvance, WideFormGivesTheScalarBitsWithNaNs) {
                         Bits(0xFFE54321u), Bits(0x7F800001u), Bits(0xFFA00001u)};
   std::mt19937 gen(28);
   auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); };
-  auto maybeNaN = [&](float ordinary) { return gen() % 3 == 0 ? nans[gen() % 6] : ordinary; };
+  // One NaN in `every` values: often, so that NaNs meet in one record, and rarely, so that a record
+  // with one sits among ordinary ones in the same vector.
+  auto maybeNaN = [&](float ordinary, uint32_t every) { return gen() % every == 0 ? nans[gen() % 6] : ordinary; };
   constexpr int kCount = 64;
   for (int flags = 0; flags < 16; ++flags) {
     for (int trial = 0; trial < 8; ++trial) {
       SCOPED_TRACE(testing::Message() << "flags " << flags << ", trial " << trial);
+      const uint32_t every = trial % 2 == 0 ? 2 : 16;
       particles::StepConstants c{};
-      c.dt = maybeNaN(real(0.0f, 3.0f));
-      c.ox = maybeNaN(real(-50.0f, 50.0f));
-      c.oy = maybeNaN(real(-50.0f, 50.0f));
-      c.friction = maybeNaN(real(0.0f, 2.0f));
-      c.limit = maybeNaN(real(1.0f, 40.0f));
-      c.growth = maybeNaN(real(0.0f, 15.0f));
-      c.h = maybeNaN(real(0.0f, 4.5f));
+      c.dt = maybeNaN(real(0.0f, 3.0f), 16);
+      c.ox = maybeNaN(real(-50.0f, 50.0f), 16);
+      c.oy = maybeNaN(real(-50.0f, 50.0f), 16);
+      c.friction = maybeNaN(real(0.0f, 2.0f), 8);
+      c.limit = maybeNaN(real(1.0f, 40.0f), 8);
+      c.growth = maybeNaN(real(0.0f, 15.0f), 16);
+      c.h = maybeNaN(real(0.0f, 4.5f), 16);
       c.hasFriction = (flags & 1) != 0;
       c.grows = (flags & 2) != 0;
       c.scalesAlpha = (flags & 4) != 0;
@@ -525,7 +528,7 @@ TEST(ParticleAdvance, WideFormGivesTheScalarBitsWithNaNs) {
       for (int k = 0; k < kCount; ++k) {
         Particle& p = scalar[k];
         for (float* f : {&p.Pos.x, &p.Pos.y, &p.spdX, &p.spdY, &p.accX, &p.accY, &p.size, &p.alpha_factor})
-          *f = maybeNaN(real(-50.0f, 50.0f));
+          *f = maybeNaN(real(-50.0f, 50.0f), every);
         progress[k] = real(0.0f, 1.0f);
         sines[k] = real(-1.0f, 1.0f);
         cosines[k] = real(-1.0f, 1.0f);
