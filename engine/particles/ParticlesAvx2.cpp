@@ -62,11 +62,18 @@ AVX2 inline __m128 Frenar(__m128 v, __m256d f) {
   return Elegir(moviendo, r, v);
 }
 
-// Whether any of the 32 floats is a NaN.
+// Whether any of the 32 floats is a NaN (an unordered comparison is true where either side is one).
 AVX2 inline bool AlgunNaN(__m256 a, __m256 b, __m256 c, __m256 d) {
-  const __m256 ab = _mm256_or_ps(_mm256_cmp_ps(a, a, _CMP_UNORD_Q), _mm256_cmp_ps(b, b, _CMP_UNORD_Q));
-  const __m256 cd = _mm256_or_ps(_mm256_cmp_ps(c, c, _CMP_UNORD_Q), _mm256_cmp_ps(d, d, _CMP_UNORD_Q));
-  return _mm256_movemask_ps(_mm256_or_ps(ab, cd)) != 0;
+  return _mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(a, b, _CMP_UNORD_Q), _mm256_cmp_ps(c, d, _CMP_UNORD_Q))) != 0;
+}
+
+// The records alive[i] for i in [from, to) by the scalar update, kept out of line so that it costs
+// the vector loop nothing while no NaN comes.
+__attribute__((noinline)) int32_t UnoAUno(Particle* block, const int32_t* alive, int32_t from, int32_t to,
+                                          const float* progress, const float* sines, const float* cosines,
+                                          const StepConstants& c, PARTVERTEX* vList, int32_t n) {
+  for (int32_t i = from; i < to; ++i) Advance(block[alive[i]], progress[i], sines[i], cosines[i], c, vList, n);
+  return n;
 }
 
 // Truncate(), lane by lane: the hardware conversion gives INT32_MIN for every value out of range.
@@ -83,10 +90,7 @@ AVX2 int32_t AvanzarAvx2(Particle* block, const int32_t* alive, int32_t count, c
   const __m128i ff = _mm_set1_epi32(0xFF);
   const bool constanteNaN = std::isnan(c.dt) || std::isnan(c.h) || std::isnan(c.ox) || std::isnan(c.oy) ||
                             (c.grows && std::isnan(c.growth));
-  if (constanteNaN) {
-    for (int32_t i = 0; i < count; ++i) Advance(block[alive[i]], progress[i], sines[i], cosines[i], c, vList, n);
-    return n;
-  }
+  if (constanteNaN) return UnoAUno(block, alive, 0, count, progress, sines, cosines, c, vList, n);
   for (int32_t i = 0; i < count; i += 4) {
     Particle* P[4] = {&block[alive[i]], &block[alive[i + 1]], &block[alive[i + 2]], &block[alive[i + 3]]};
     // Rows of position, speed, acceleration and size, one record each; then columns: x | spdY,
@@ -94,7 +98,7 @@ AVX2 int32_t AvanzarAvx2(Particle* block, const int32_t* alive, int32_t count, c
     __m256 f0 = _mm256_loadu_ps(&P[0]->Pos.x), f1 = _mm256_loadu_ps(&P[1]->Pos.x);
     __m256 f2 = _mm256_loadu_ps(&P[2]->Pos.x), f3 = _mm256_loadu_ps(&P[3]->Pos.x);
     if (AlgunNaN(f0, f1, f2, f3)) {
-      for (int k = 0; k < 4; ++k) Advance(*P[k], progress[i + k], sines[i + k], cosines[i + k], c, vList, n);
+      n = UnoAUno(block, alive, i, i + 4, progress, sines, cosines, c, vList, n);
       continue;
     }
     Transponer(f0, f1, f2, f3);
