@@ -102,11 +102,11 @@ std::optional<Record> ReadRecord(const fs::path& record) {
 }
 
 fs::path PartialOf(const fs::path& target) {
-  return target.parent_path() / TemporaryName(TemporaryKind::kPartial, target.filename().string());
+  return target.parent_path() / TextPath(TemporaryName(TemporaryKind::kPartial, PathText(target.filename())));
 }
 
 fs::path RecordOf(const fs::path& target) {
-  return target.parent_path() / TemporaryName(TemporaryKind::kPartialRecord, target.filename().string());
+  return target.parent_path() / TextPath(TemporaryName(TemporaryKind::kPartialRecord, PathText(target.filename())));
 }
 
 // The partial file of one download, its record and what both say.
@@ -281,8 +281,8 @@ bool DescargarArchivo(const std::string& URL, const fs::path& path, const Transf
   const fs::path folder = path.parent_path();
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name != path.filename().string() && EqualsIgnoringCase(name, path.filename().string())) {
+    const std::string name = PathText(it->path().filename());
+    if (name != PathText(path.filename()) && EqualsIgnoringCase(name, PathText(path.filename()))) {
       fs::remove(it->path(), ec);
       if (ec) return Fail(error, "no se pudo borrar la copia anterior " + PathText(it->path()));
     }
@@ -303,14 +303,20 @@ bool DescargarArchivo(const std::string& URL, const fs::path& path, const Transf
   options.no_cache = true;
   options.min_speed = true;
   options.on_head = [&partial](const ResponseHead& head) { partial.Begin(head); };
+  Paciencia paciencia;
+  paciencia.BusyTimeout = timeouts.BusyTimeout;
+  std::optional<Servidores> propios;
+  Servidores& servidores = reintentos.servidores != nullptr ? *reintentos.servidores : propios.emplace("", paciencia);
   bool whole_again = false;  // a refused range was already answered by one whole try
   for (int intento = 1;; ++intento) {
-    options.resume_from = partial.validator().empty() ? 0 : partial.length();
-    options.if_range = partial.validator();
     try {
-      HttpGet(URL, options, [&partial](std::string_view piece) {
-        partial.Append(piece);
-        return true;
+      servidores.Transferir(URL, [&](const std::string& direccion) {
+        options.resume_from = partial.validator().empty() ? 0 : partial.length();
+        options.if_range = partial.validator();
+        HttpGet(direccion, options, [&partial](std::string_view piece) {
+          partial.Append(piece);
+          return true;
+        });
       });
       break;
     } catch (const TransferError& e) {
@@ -352,7 +358,7 @@ void LimpiarDescargasInterrumpidas(const fs::path& carpeta) {
   for (fs::directory_iterator it(carpeta, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code kind;
     if (it->symlink_status(kind).type() != fs::file_type::regular) continue;
-    const std::optional<ParsedTemporary> temporary = ParseTemporaryName(it->path().filename().string());
+    const std::optional<ParsedTemporary> temporary = ParseTemporaryName(PathText(it->path().filename()));
     if (!temporary) continue;
     const fs::path target = carpeta / temporary->of;
     bool remove = false;

@@ -14,6 +14,7 @@
 
 #include "platform/TempFolder.h"
 #include "platform/TestHttpServer.h"
+#include "platform/TestNginx.h"
 #include "platform/TestPartialDownload.h"
 
 namespace platform {
@@ -303,6 +304,38 @@ TEST_F(Reanudar, AServerThatStopsHonouringRangesMidRunStartsTheObserverAgain) {
   EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
   EXPECT_TRUE(seen == content);
   EXPECT_EQ(asked, (std::vector<std::string>{"|", "bytes=50000-|\"v1\""}));
+}
+
+// The list's host is down: the package comes from the mirror, and a part it left is resumed there
+// (by the next run) only while the mirror's copy has the same validator.
+TEST_F(Reanudar, APartialFromAMirrorIsResumedFromItUnderTheValidatorCheck) {
+  const std::string host = "127.0.0.1:" + std::to_string(TestNginx::FreePort());
+  const std::string url = "http://" + host + "/r.BMP";
+  const auto run = [&](std::string* error) {
+    Servidores servidores(host);
+    servidores.PonerEspejos({"127.0.0.1:" + std::to_string(port)});
+    Reintentos reintentos{1, 10ms, &servidores};
+    return DescargarArchivo(url, dir.path() / "r.BMP", {}, reintentos, error);
+  };
+  cuts = {70000};
+  std::string error;
+  ASSERT_FALSE(run(&error));
+  EXPECT_NE(error.find("127.0.0.1:" + std::to_string(port) + ": la conexión se cortó"), std::string::npos) << error;
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / ".r.BMP.part"), 70000u);
+  ASSERT_TRUE(run(&error)) << error;
+  EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
+  EXPECT_EQ(asked, (std::vector<std::string>{"|", "bytes=70000-|\"v1\""}));
+
+  // The mirror's copy changed meanwhile: it sends the whole file, which replaces the part.
+  std::filesystem::remove(dir.path() / "r.BMP");
+  cuts = {70000};
+  ASSERT_FALSE(run(&error));
+  etag = "\"v2\"";
+  content[0] = 'Z';
+  ASSERT_TRUE(run(&error)) << error;
+  EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
+  EXPECT_EQ(asked.back(), "bytes=70000-|\"v1\"");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"r.BMP"});
 }
 
 TEST_F(Reanudar, WithoutAValidatorNothingIsKept) {

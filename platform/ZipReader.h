@@ -27,6 +27,15 @@ struct ZipEntry {
 
 enum class ZipStep { Ok, End, Failed };
 
+// Why an entry's data are refused when they inflate to more, or fewer, bytes than its header
+// declares: the same words from every reader and from the extraction's own count.
+inline std::string EntryLargerThanDeclared(const std::string& name, uint64_t size) {
+  return "la entrada \"" + name + "\" ocupa más de los " + std::to_string(size) + " bytes que declara";
+}
+inline std::string EntrySmallerThanDeclared(const std::string& name, uint64_t size) {
+  return "la entrada \"" + name + "\" no ocupa los " + std::to_string(size) + " bytes que declara";
+}
+
 // A package open for reading, entry after entry in the order of its central directory. Not
 // copyable; one object reads one package once, on one thread.
 class ZipReader {

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/FileAccess.h"
 #include "platform/RegularFile.h"
+#include "platform/ZipFile.h"
 #include "platform/ZipReader.h"
 
 namespace platform {
@@ -144,6 +146,21 @@ std::unique_ptr<ZipReader> OpenZipReader(const fs::path& zip, ZipReading reading
     return nullptr;
   }
   if (IsEmptyZip(zip)) return std::make_unique<EmptyZipReader>();
+  // The library reads its way round what the Windows build's reader refuses (two entries over
+  // one local header, an entry count the directory cannot hold, a name flagged as UTF-8 that is
+  // not): the directory passes the same reading here first, so both builds judge a zip alike.
+  if (reading == ZipReading::HeadersOnly) {
+    try {
+      const std::unique_ptr<File> file = RealFileAccess().Open(zip, OpenMode::kRead);
+      const ZipFile directory(*file);
+    } catch (const ZipFileError& e) {
+      failure = {ZipOpenFailure::Damaged, 0, e.what()};
+      return nullptr;
+    } catch (const FileError& e) {
+      failure = {ZipOpenFailure::CannotOpen, e.code(), {}};
+      return nullptr;
+    }
+  }
   auto reader = std::make_unique<LibarchiveZipReader>();
   if (!reader->Open(zip, reading == ZipReading::HeadersOnly ? kHeaderBlock : kDataBlock, failure)) return nullptr;
   return reader;

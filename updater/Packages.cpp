@@ -10,6 +10,7 @@
 #include "platform/ErrnoText.h"
 #include "platform/ModDownload.h"
 #include "platform/ModUnZip.h"
+#include "platform/PathText.h"
 #include "updater/release/ComprobacionFirma.h"
 #include "updater/ErrorActualizacion.h"
 #include "updater/ProgresoDescargas.h"
@@ -32,14 +33,16 @@ constexpr std::string_view kNoCoincide = "no coincide con su firma: ";
 // The bytes of every package that will be downloaded: from the signed lines, else as the server
 // gives their lengths (nothing when it does not give them all).
 std::optional<uint64_t> LongitudTotal(const EstadoActualizacion& run, const platform::TransferTimeouts& timeouts,
-                                      std::span<const release::PaqueteFirmado> firmados) {
+                                      std::span<const release::PaqueteFirmado> firmados,
+                                      const platform::Servidores* servidores) {
   platform::TransferOptions options;
   options.timeouts = timeouts;
   uint64_t total = 0;
   for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
     const Actualizacion& a = run.Actualizaciones(i);
     if (!EsNombrePlano(a.Archivo)) continue;
-    std::optional<uint64_t> length = firmados.empty() ? platform::HttpContentLength(a.URL, options)
+    std::optional<uint64_t> length = firmados.empty() ? platform::HttpContentLength(
+                                                          servidores ? servidores->EnElPreferido(a.URL) : a.URL, options)
                                                       : firmados[static_cast<size_t>(i - 1)].longitud;
     if (!length) return std::nullopt;
     total += *length;
@@ -52,7 +55,8 @@ std::optional<uint64_t> LongitudTotal(const EstadoActualizacion& run, const plat
 // reason in `error`, and `rechazada` set when the bytes differed from the signed line.
 bool DescargarUnaVez(const Actualizacion& a, const std::filesystem::path& destino,
                      const platform::TransferTimeouts& timeouts, const release::PaqueteFirmado* firmado,
-                     std::string& error, const std::function<void(uint64_t)>& recibidos, bool& rechazada) {
+                     platform::Servidores* servidores, std::string& error,
+                     const std::function<void(uint64_t)>& recibidos, bool& rechazada) {
   rechazada = false;
   std::optional<platform::Sha256> hash;
   uint64_t longitud = 0;
@@ -75,7 +79,9 @@ bool DescargarUnaVez(const Actualizacion& a, const std::filesystem::path& destin
     }
     if (recibidos) recibidos(longitud);
   };
-  if (!platform::DescargarArchivo(a.URL, destino, timeouts, &error, observar)) return false;
+  platform::Reintentos reintentos;
+  reintentos.servidores = servidores;
+  if (!platform::DescargarArchivo(a.URL, destino, timeouts, reintentos, &error, observar)) return false;
   if (firmado == nullptr) return true;
   if (!hash) hash.emplace();  // an empty body shows no piece
   const std::string diferencia = release::DiferenciaPaquete(*firmado, longitud, hash->Final());
@@ -91,25 +97,26 @@ bool DescargarUnaVez(const Actualizacion& a, const std::filesystem::path& destin
 // differs from its signature may owe that to the kept part (written by another version of the
 // file, or damaged on the disk): it is downloaded once more, whole, before it counts as failed.
 bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, const platform::TransferTimeouts& timeouts,
-               const release::PaqueteFirmado* firmado, std::string& error,
+               const release::PaqueteFirmado* firmado, platform::Servidores* servidores, std::string& error,
                const std::function<void(uint64_t)>& recibidos) {
   const bool reanudada = firmado != nullptr && platform::HayDescargaParcial(destino);
   bool rechazada = false;
-  if (DescargarUnaVez(a, destino, timeouts, firmado, error, recibidos, rechazada)) return true;
+  if (DescargarUnaVez(a, destino, timeouts, firmado, servidores, error, recibidos, rechazada)) return true;
   // A refusal by the signature keeps nothing to resume (checked all the same): the next try is whole.
   if (!reanudada || !rechazada || platform::HayDescargaParcial(destino)) return false;
-  return DescargarUnaVez(a, destino, timeouts, firmado, error, recibidos, rechazada);
+  return DescargarUnaVez(a, destino, timeouts, firmado, servidores, error, recibidos, rechazada);
 }
 
 }  // namespace
 
 void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
                               const platform::TransferTimeouts& timeouts, StatusDisplay& estado,
-                              std::span<const release::PaqueteFirmado> firmados, ProgressDisplay* progreso) {
+                              std::span<const release::PaqueteFirmado> firmados, ProgressDisplay* progreso,
+                              platform::Servidores* servidores) {
   const std::filesystem::path tmp = CarpetaDescargas(carpetaPrograma);
   std::optional<ProgresoDescargas> progress;
   if (progreso != nullptr) {
-    progress.emplace(*progreso, LongitudTotal(run, timeouts, firmados), run.CantidadActualizaciones);
+    progress.emplace(*progreso, LongitudTotal(run, timeouts, firmados, servidores), run.CantidadActualizaciones);
   }
   std::function<void(uint64_t)> recibidos;
   if (progress) recibidos = [&progress](uint64_t bytes) { progress->Recibidos(bytes); };
@@ -122,7 +129,7 @@ void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesys
     if (progress) progress->Empieza(i);
     std::string error;
     const release::PaqueteFirmado* firmado = firmados.empty() ? nullptr : &firmados[static_cast<size_t>(i - 1)];
-    if (!Descargar(a, tmp / a.Archivo, timeouts, firmado, error, recibidos)) {
+    if (!Descargar(a, tmp / a.Archivo, timeouts, firmado, servidores, error, recibidos)) {
       fallidas += (fallidas.empty() ? "" : "; ") + a.URL + " (" + error + ")";
     }
   }
@@ -188,7 +195,7 @@ void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesyst
     bool borrado = std::filesystem::remove(descarga, ec);
     if (fallo) std::rethrow_exception(fallo);
     if (!borrado) {
-      throw ErrorActualizacion("No se pudo borrar la descarga " + descarga.string() + ": " +
+      throw ErrorActualizacion("No se pudo borrar la descarga " + platform::PathText(descarga) + ": " +
                                (ec ? platform::DescribeErrno(ec.value()) : std::string("el archivo no existe")) + ".");
     }
   }

@@ -14,6 +14,7 @@
 #include "platform/TestFifo.h"
 #include "platform/TestNginx.h"
 #include "platform/TestZip.h"
+#include "updater/EspejosDePrueba.h"
 #include "updater/UpdaterProcess.h"
 #include "updater/archive/ArchivoDePrueba.h"
 
@@ -142,6 +143,19 @@ TEST_F(UpdaterTest, ASettingsFileThatIsAFifoStopsTheRunInsteadOfHangingIt) {
     std::filesystem::remove(prog.path() / name);
     Escribir(prog.path() / name, before);
   }
+}
+
+TEST_F(UpdaterTest, WithTheHostDownAndAMirrorBusyTheRunIsServedByTheNextMirror) {
+  prueba::EspejosDePrueba espejos(www.path());
+  espejos.Preparar(prog.path());
+
+  prueba::Salida s = Run("n\n");
+  EXPECT_EQ(s.status, 0) << s.out;
+  espejos.Comprobar(s.out, prog.path());
+  EXPECT_EQ(Leer(prog.path() / "TMP" / ".espejos"),
+            "valdoria-espejos 1\n" + espejos.ocupado.Host() + "\n" + espejos.sano.Host() + "\n");
+
+  espejos.ComprobarOcupado(prog.path(), [this] { return Run(""); });
 }
 
 TEST_F(UpdaterTest, ADownloadKilledMidwayIsResumedByTheNextStart) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/CaseInsensitivePath.h"
+#include "platform/PathText.h"
 #include "platform/VisibleText.h"
 #include "updater/archive/ArchivoRecursos.h"
 #include "updater/archive/Journal.h"
@@ -59,7 +60,7 @@ void ParchearArchivo(platform::FileAccess& fs, const std::filesystem::path& arch
                                             : platform::OpenMode::kReadWrite);
   const ArchivoLeido leido = LeerArchivo(*file);
   if (const auto problemas = ProblemasDeEntradas(leido); !problemas.empty()) {
-    std::string texto = "el índice del archivo de recursos " + archivo.string() +
+    std::string texto = "el índice del archivo de recursos " + platform::PathText(archivo) +
                         " es incoherente: " + problemas.front();
     if (problemas.size() > 1) texto += " (y " + std::to_string(problemas.size() - 1) + " más)";
     throw ErrorArchivo(texto);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PathText.h"
 #include "updater/archive/ArchivoRecursos.h"
 #include "updater/archive/Journal.h"
 #include "updater/archive/Parcheo.h"
@@ -30,7 +31,7 @@ struct Orden {
 };
 
 std::string AvisoJournal(const std::filesystem::path& journal) {
-  return "hay un parche interrumpido pendiente de deshacer (" + journal.string() +
+  return "hay un parche interrumpido pendiente de deshacer (" + platform::PathText(journal) +
          "); ejecute vdr recover";
 }
 
@@ -127,10 +128,10 @@ int Comprobar(std::span<const std::string_view> args, std::ostream& salida, std:
     problemas.push_back(e.what());
   }
   if (problemas.empty()) {
-    salida << ruta.string() << ": correcto (" << entradas << " entradas)\n";
+    salida << platform::PathText(ruta) << ": correcto (" << entradas << " entradas)\n";
     return 0;
   }
-  for (const auto& problema : problemas) salida << ruta.string() << ": " << problema << "\n";
+  for (const auto& problema : problemas) salida << platform::PathText(ruta) << ": " << problema << "\n";
   return 1;
 }
 
@@ -163,7 +164,7 @@ int Parchea(std::span<const std::string_view> args, std::ostream& salida, std::o
 // index's entry 0, which no resource uses. An existing file is never touched.
 int Crear(std::span<const std::string_view> args, std::ostream& salida, std::ostream&, platform::FileAccess& fs) {
   const std::filesystem::path ruta(args[0]);
-  const std::string existe = "ya existe " + ruta.string() + "; no se sobrescribe";
+  const std::string existe = "ya existe " + platform::PathText(ruta) + "; no se sobrescribe";
   if (fs.Exists(ruta)) throw ErrorArchivo(existe);
   const auto archivo = fs.Open(ruta, platform::OpenMode::kReadWriteCreate);
   // Made meanwhile by someone else: theirs stays as it is.
@@ -172,7 +173,7 @@ int Crear(std::span<const std::string_view> args, std::ostream& salida, std::ost
   const EntradaIndice ninguna[] = {EntradaIndice{}};
   archivo->WriteAt(kLargoCabecera, CodificarIndice(ninguna));
   archivo->Sync();
-  salida << "archivo de recursos vacío creado: " << ruta.string() << "\n";
+  salida << "archivo de recursos vacío creado: " << platform::PathText(ruta) << "\n";
   return 0;
 }
 

@@ -61,6 +61,25 @@ TEST_F(ComprobacionFirmaTest, RefusesEachBrokenPromise) {
   EXPECT_THAT(Falla(Firmar(b.privateKey, kLista, kAhora - 1), {a.publicKey}), HasSubstr("no está firmada"));
 }
 
+// Past the 64 KiB that the crypto library's S-expressions hold: a long manifest passes, and one
+// that a server made up (or that another key signed) is refused like any other.
+TEST_F(ComprobacionFirmaTest, ChecksManifestsOfAnyLength) {
+  std::string lista;
+  paquetes.clear();
+  for (int i = 0; i < 3000; ++i) {
+    const std::string url = "http://h/paquetes/" + std::to_string(i) + ".map";
+    lista += std::to_string(i) + "#" + url + "#";
+    paquetes.push_back({platform::Sha256Of(url), 4, url});
+  }
+  const std::string largo = Firmar(a.privateKey, lista);
+  ASSERT_GT(largo.size(), 300'000u);
+  EXPECT_EQ(ComprobarManifiesto(largo, lista, std::vector{a.publicKey}, kAhora).paquetes.size(), 3000u);
+  EXPECT_THAT(Falla(Firmar(b.privateKey, lista), {a.publicKey}, lista), HasSubstr("no está firmada por ninguna"));
+  std::string inventado = largo;
+  inventado.replace(inventado.rfind("firma ") + 6, 8, "AAAAAAAA");
+  EXPECT_THAT(Falla(inventado, {a.publicKey}, lista), HasSubstr("no está firmada por ninguna"));
+}
+
 TEST_F(ComprobacionFirmaTest, EveryEntryNeedsItsPackageLine) {
   const Manifiesto m = ComprobarManifiesto(Firmar(a.privateKey), kLista, std::vector{a.publicKey}, kAhora);
   const std::vector<std::string> urls = {"http://h/p/extras.zip", "http://h/p/7.map", "http://h/p/extras.zip"};

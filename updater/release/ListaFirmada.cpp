@@ -13,7 +13,7 @@ Manifiesto ObtenerManifiesto(platform::Inet& Inet1, const std::string& urlLista,
   std::string texto;
   try {
     Inet1.SetURL(url);
-    texto = Inet1.OpenURL();
+    texto = Inet1.OpenURLUpTo(kMaximoManifiesto);
   } catch (const platform::TransferError& e) {
     throw ErrorActualizacion("No se pudo obtener la firma de la lista de actualizaciones de " + url + ": " + e.what() +
                              ". No se instala nada sin firma.");

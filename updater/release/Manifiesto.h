@@ -14,10 +14,18 @@
 #include <vector>
 
 #include "platform/Crypto.h"
+#include "platform/Inet.h"
 
 namespace updater::release {
 
 inline constexpr std::string_view kCabeceraManifiesto = "valdoria-firma 1";
+
+// The largest manifest the updater fetches: enough for every list that the list's own limit
+// (platform::kInetMaxBody) admits. A list entry "VERSION#URL#" takes at least the URL and 2 bytes
+// more, its package line at most the URL and 95 bytes more (20 digits of length): at most 32
+// manifest bytes per list byte. The rest (header, caduca, key chain, firma) gets as much again
+// as the list.
+inline constexpr uint64_t kMaximoManifiesto = 33 * platform::kInetMaxBody;
 
 struct PaqueteFirmado {
   platform::Sha256Digest sha256{};

@@ -66,5 +66,38 @@ TEST(ManifiestoTest, RefusesEveryMalformedText) {
   }
 }
 
+// The list at its own size limit whose manifest is the longest: entries "#URL#" with the shortest
+// distinct URLs (no "#", no LF), each package of a 20-digit length.
+TEST(ManifiestoTest, TheLimitHoldsTheManifestOfTheLargestList) {
+  std::vector<PaqueteFirmado> paquetes;
+  size_t lista = 0;
+  std::string url = "";
+  const auto siguiente = [](std::string& u) {
+    for (size_t i = u.size(); i-- > 0;) {
+      if (u[i] == '\xFF') {
+        u[i] = '\x01';  // and carry
+        continue;
+      }
+      do ++u[i]; while (u[i] == '#' || u[i] == '\n');
+      return;
+    }
+    u.insert(u.begin(), '\x01');
+  };
+  for (;;) {
+    siguiente(url);
+    if (lista + url.size() + 2 > platform::kInetMaxBody) break;
+    lista += url.size() + 2;
+    paquetes.push_back({{}, UINT64_MAX, url});
+  }
+  const std::string manifiesto = TextoFirmado({}, 0, paquetes) + kFirma;
+  EXPECT_GT(manifiesto.size(), 16 * platform::kInetMaxBody);
+  // What is left holds a long key chain.
+  EXPECT_LE(manifiesto.size() + 7000 * 140, kMaximoManifiesto);
+  std::string error;
+  std::optional<Manifiesto> m = LeerManifiesto(manifiesto, &error);
+  ASSERT_TRUE(m) << error;
+  EXPECT_EQ(m->paquetes.size(), paquetes.size());
+}
+
 }  // namespace
 }  // namespace updater::release
