@@ -48,11 +48,14 @@ struct Emitter {
       : VarZ(s.VarZ), accX(s.accX), accY(s.accY), spdX(s.spdX), spdY(s.spdY), alpha_factor(s.alpha_factor),
         rnd_alpha_factor(s.rnd_alpha_factor), rnd_x(s.rnd_x), rnd_y(s.rnd_y), trig_factor(s.trig_factor),
         RandomLife(s.RandomLife), size(s.size), progress_factor(s.progress_factor), life(s.life),
-        StartColor(s.StartColor), tipo(static_cast<uint32_t>(s.tipo)) {}
+        StartColor(s.StartColor), tipo(static_cast<uint32_t>(s.tipo)), accXSingle(s.accX), accYSingle(s.accY) {}
   double VarZ, accX, accY, spdX, spdY, alpha_factor, rnd_alpha_factor, rnd_x, rnd_y, trig_factor, RandomLife,
       size, progress_factor, life;
   int32_t StartColor;
   uint32_t tipo;
+  // The accelerations as given, copied as they are: a round trip through double would make a
+  // signalling NaN quiet or not as the compiler's folding decides.
+  float accXSingle, accYSingle;
 };
 
 // Gives an expired record a new life; the random numbers are drawn in the order the client draws them.
@@ -94,8 +97,8 @@ void Emit(Particle& P, int32_t k, const Emitter& s, qvVECTOR2 E, int32_t tick) n
     P.accY = oscillates ? Single(FirstNaNPlus(FirstNaNTimes(static_cast<double>(C), AY), AY))
                         : Single(FirstNaNPlus(static_cast<double>(S), AY));
   } else {
-    P.accX = Single(AX);
-    P.accY = Single(AY);
+    P.accX = s.accXSingle;
+    P.accY = s.accYSingle;
   }
 
   const double R = s.VarZ;
