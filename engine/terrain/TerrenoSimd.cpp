@@ -2,6 +2,10 @@
 // at run time).
 // Each gives the same bits as the scalar form; the tails that do not fill a vector run the scalar
 // form itself. No -march flag is needed: wider code is confined to functions marked for it.
+//
+// The normals of elements whose heights hold a NaN come from the scalar form, which says whose NaN
+// comes out where two meet (the compiler may swap the operands of the add intrinsics). Without one,
+// every NaN the arithmetic makes is the default NaN, so the operand order cannot show.
 #include <array>
 #include <cstring>
 #include <span>
@@ -11,8 +15,6 @@
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
 #include <immintrin.h>
 #define ORVANE3_TERRENO_X86 1
-
-#include "engine/core/FirstNaNSimd.h"
 #endif
 
 namespace orvane3::terreno {
@@ -201,7 +203,7 @@ inline __m128 LargoCuadradoSse2(__m128 x, __m128 y) {
   const __m128d uno = _mm_set1_pd(1.0);
   const auto mitad = [&](__m128 xs, __m128 ys) {
     const __m128d xd = _mm_cvtps_pd(xs), yd = _mm_cvtps_pd(ys);
-    return _mm_cvtpd_ps(_mm_add_pd(FirstNaNPlus(_mm_mul_pd(xd, xd), _mm_mul_pd(yd, yd)), uno));
+    return _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(_mm_mul_pd(xd, xd), _mm_mul_pd(yd, yd)), uno));
   };
   return _mm_movelh_ps(mitad(x, y), mitad(_mm_movehl_ps(x, x), _mm_movehl_ps(y, y)));
 }
@@ -223,6 +225,10 @@ void NormalesSse2(qvVECTOR* normales, const AUDT* alturas, size_t n) {
   for (; k + 4 <= n; k += 4) {
     __m128 h0, h1, h2, h3;
     CargarAlturas(alturas + k, h0, h1, h2, h3);
+    if (_mm_movemask_ps(_mm_or_ps(_mm_cmpunord_ps(h0, h1), _mm_cmpunord_ps(h2, h3))) != 0) {
+      Escalar().Normales(normales + k, alturas + k, 4);
+      continue;
+    }
     // The z component is -1, so the squared length is at least 1 and never needs replacing.
     const __m128 a = _mm_sub_ps(h0, h1), b = _mm_sub_ps(h2, h1);
     const __m128 n1x = _mm_xor_ps(a, signo), n1y = _mm_sub_ps(b, a);
@@ -230,10 +236,10 @@ void NormalesSse2(qvVECTOR* normales, const AUDT* alturas, size_t n) {
     const __m128 c = _mm_sub_ps(h1, h3), d = _mm_sub_ps(h2, h3);
     const __m128 n2x = _mm_xor_ps(d, signo), n2y = _mm_sub_ps(d, c);
     const __m128 l2 = _mm_sqrt_ps(LargoCuadradoSse2(n2x, n2y));
-    const __m128 x = _mm_mul_ps(FirstNaNPlus(_mm_div_ps(n1x, l1), _mm_div_ps(n2x, l2)), medio);
-    const __m128 y = _mm_mul_ps(FirstNaNPlus(_mm_div_ps(n1y, l1), _mm_div_ps(n2y, l2)), medio);
+    const __m128 x = _mm_mul_ps(_mm_add_ps(_mm_div_ps(n1x, l1), _mm_div_ps(n2x, l2)), medio);
+    const __m128 y = _mm_mul_ps(_mm_add_ps(_mm_div_ps(n1y, l1), _mm_div_ps(n2y, l2)), medio);
     const __m128 z =
-        _mm_mul_ps(FirstNaNPlus(_mm_div_ps(menosUno, l1), _mm_div_ps(menosUno, l2)), medio);
+        _mm_mul_ps(_mm_add_ps(_mm_div_ps(menosUno, l1), _mm_div_ps(menosUno, l2)), medio);
     JuntarXyz(&normales[k].x, x, y, z);
   }
   Escalar().Normales(normales + k, alturas + k, n - k);
@@ -355,7 +361,7 @@ AVX2 void SombrasAvx2(uint8_t* sombra, const qvVECTOR* normales, size_t n, qvVEC
 AVX2 inline __m128 LargoCuadradoMitad(__m128 x, __m128 y) {
   const __m256d xd = _mm256_cvtps_pd(x), yd = _mm256_cvtps_pd(y);
   return _mm256_cvtpd_ps(
-      _mm256_add_pd(FirstNaNPlus(_mm256_mul_pd(xd, xd), _mm256_mul_pd(yd, yd)), _mm256_set1_pd(1.0)));
+      _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(xd, xd), _mm256_mul_pd(yd, yd)), _mm256_set1_pd(1.0)));
 }
 
 AVX2 inline __m256 LargoCuadradoAvx2(__m256 x, __m256 y) {
@@ -373,16 +379,21 @@ AVX2 void NormalesAvx2(qvVECTOR* normales, const AUDT* alturas, size_t n) {
     CargarAlturas(alturas + k + 4, b0, b1, b2, b3);
     const __m256 h0 = _mm256_set_m128(b0, a0), h1 = _mm256_set_m128(b1, a1);
     const __m256 h2 = _mm256_set_m128(b2, a2), h3 = _mm256_set_m128(b3, a3);
+    const __m256 nan = _mm256_or_ps(_mm256_cmp_ps(h0, h1, _CMP_UNORD_Q), _mm256_cmp_ps(h2, h3, _CMP_UNORD_Q));
+    if (_mm256_movemask_ps(nan) != 0) {
+      Escalar().Normales(normales + k, alturas + k, 8);
+      continue;
+    }
     const __m256 a = _mm256_sub_ps(h0, h1), b = _mm256_sub_ps(h2, h1);
     const __m256 n1x = _mm256_xor_ps(a, signo), n1y = _mm256_sub_ps(b, a);
     const __m256 l1 = _mm256_sqrt_ps(LargoCuadradoAvx2(n1x, n1y));
     const __m256 c = _mm256_sub_ps(h1, h3), d = _mm256_sub_ps(h2, h3);
     const __m256 n2x = _mm256_xor_ps(d, signo), n2y = _mm256_sub_ps(d, c);
     const __m256 l2 = _mm256_sqrt_ps(LargoCuadradoAvx2(n2x, n2y));
-    const __m256 x = _mm256_mul_ps(FirstNaNPlus(_mm256_div_ps(n1x, l1), _mm256_div_ps(n2x, l2)), medio);
-    const __m256 y = _mm256_mul_ps(FirstNaNPlus(_mm256_div_ps(n1y, l1), _mm256_div_ps(n2y, l2)), medio);
+    const __m256 x = _mm256_mul_ps(_mm256_add_ps(_mm256_div_ps(n1x, l1), _mm256_div_ps(n2x, l2)), medio);
+    const __m256 y = _mm256_mul_ps(_mm256_add_ps(_mm256_div_ps(n1y, l1), _mm256_div_ps(n2y, l2)), medio);
     const __m256 z =
-        _mm256_mul_ps(FirstNaNPlus(_mm256_div_ps(menosUno, l1), _mm256_div_ps(menosUno, l2)), medio);
+        _mm256_mul_ps(_mm256_add_ps(_mm256_div_ps(menosUno, l1), _mm256_div_ps(menosUno, l2)), medio);
     JuntarXyz(&normales[k].x, _mm256_castps256_ps128(x), _mm256_castps256_ps128(y), _mm256_castps256_ps128(z));
     JuntarXyz(&normales[k + 4].x, _mm256_extractf128_ps(x, 1), _mm256_extractf128_ps(y, 1),
               _mm256_extractf128_ps(z, 1));
