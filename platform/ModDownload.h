@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileAccess.h"
 #include "platform/HttpTransfer.h"
 #include "platform/Servidores.h"
 
@@ -61,6 +62,10 @@ bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
                       const TransferTimeouts& timeouts, std::string* error = nullptr,
                       const ByteObserver& observer = {});
 bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
+                      const TransferTimeouts& timeouts, const Reintentos& reintentos, std::string* error,
+                      const ByteObserver& observer = {});
+// As above, with the partial file opened, cut and removed through `archivos`.
+bool DescargarArchivo(FileAccess& archivos, const std::string& URL, const std::filesystem::path& path,
                       const TransferTimeouts& timeouts, const Reintentos& reintentos, std::string* error,
                       const ByteObserver& observer = {});
 

@@ -186,7 +186,8 @@ class Extraction {
       case ZipOpenFailure::Missing: return "No se encontró el paquete " + package_ + ".";
       case ZipOpenFailure::CannotOpen:
         return "No se pudo abrir el paquete " + package_ + " (" + DescribeErrno(failure.error) + ").";
-      case ZipOpenFailure::NotRegular: return "No se pudo abrir el paquete " + package_ + ": " + failure.detail + ".";
+      case ZipOpenFailure::NotRegular:
+      case ZipOpenFailure::NoReader: return "No se pudo abrir el paquete " + package_ + ": " + failure.detail + ".";
       case ZipOpenFailure::Damaged: break;
     }
     return Damaged(failure.detail);

@@ -33,6 +33,7 @@
 #include "platform/BenchZip.h"
 #include "platform/TempFolder.h"
 #include "platform/TestNginx.h"
+#include "updater/UpdaterProcess.h"
 #include "updater/archive/ArchivoDePrueba.h"
 #include "updater/release/FechaUtc.h"
 #include "updater/release/Publicacion.h"
@@ -120,7 +121,7 @@ class Dia {
   // An installation of version 3 in `carpeta`, its list host `caido`, with the two mirrors or none.
   void Preparar(const fs::path& carpeta, bool espejos) const {
     fs::create_directories(carpeta / "TMP");
-    fs::copy_file(UPDATER_PROGRAMA, carpeta / "Updater");
+    prueba::InstalarPrograma(UPDATER_PROGRAMA, carpeta);
     prueba::Escribir(carpeta / "Configs.ini", "[INIT]\r\nversion=3\r\n");
     prueba::Escribir(carpeta / "Updater.ini",
                      "[Updater]\r\nHost=" + caido + "\r\nPublicKey=" + publica + "\r\n" +

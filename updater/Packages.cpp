@@ -151,18 +151,30 @@ std::string Mayusculas(std::string s) {
 
 // Installs the package `a` by its kind. Returns false for a patch that failed for a reason another
 // try may cure (it was reported in `box`). REQUIRES: a has at least four characters.
-bool Instalar(const std::filesystem::path& carpetaPrograma, const std::filesystem::path& tmp, platform::MsgBox& box,
-              const std::string& a) {
+// Makes the patches of `sesion` durable. Throws ErrorActualizacion.
+void TerminarParches(SesionDeParches& sesion) {
+  try {
+    sesion.Terminar();
+  } catch (const platform::FileError& e) {
+    throw ErrorActualizacion(std::string("No se pudieron guardar en el disco los recursos parcheados: ") + e.what() +
+                             ". La versión instalada no cambió; se volverá a intentar en el próximo inicio.");
+  }
+}
+
+bool Instalar(SesionDeParches& sesion, const std::filesystem::path& carpetaPrograma,
+              const std::filesystem::path& tmp, platform::MsgBox& box, const std::string& a) {
   const std::string tipo = Mayusculas(a.substr(a.size() - 3));
   const std::string numero = a.substr(0, a.size() - 4);
   ResultadoParche parche = ResultadoParche::kHecho;
   if (tipo == "BMP") {
-    parche = Parchear(carpetaPrograma, box, TipoRecurso::Graficos, numero);
+    parche = Parchear(sesion, carpetaPrograma, box, TipoRecurso::Graficos, numero);
   } else if (tipo == "MAP") {
-    parche = Parchear(carpetaPrograma, box, TipoRecurso::Mapas, numero);
+    parche = Parchear(sesion, carpetaPrograma, box, TipoRecurso::Mapas, numero);
   } else if (tipo == "JPG") {
-    parche = Parchear(carpetaPrograma, box, TipoRecurso::Interface, numero);
+    parche = Parchear(sesion, carpetaPrograma, box, TipoRecurso::Interface, numero);
   } else if (tipo == "ZIP") {
+    // A zip may bring a whole new archive: no journal of an earlier patch may outlive it.
+    TerminarParches(sesion);
     platform::ResultadoDescomprimir r = platform::Descomprimir(tmp / a, carpetaPrograma);
     if (!r) throw ErrorActualizacion(r.descripcion);
   }
@@ -175,6 +187,8 @@ bool Instalar(const std::filesystem::path& carpetaPrograma, const std::filesyste
 void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
                              platform::MsgBox& box) {
   const std::filesystem::path tmp = CarpetaDescargas(carpetaPrograma);
+  // The patches between zips are flushed together: one journal and one flush per archive.
+  SesionDeParches sesion(platform::RealFileAccess());
   std::string fallidas;
   for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
     const std::string& a = run.Actualizaciones(i).Archivo;
@@ -186,7 +200,7 @@ void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesyst
     // The download goes whatever its installation did: a failed one is downloaded again next time.
     std::exception_ptr fallo;
     try {
-      if (!Instalar(carpetaPrograma, tmp, box, a)) fallidas += (fallidas.empty() ? "" : ", ") + a;
+      if (!Instalar(sesion, carpetaPrograma, tmp, box, a)) fallidas += (fallidas.empty() ? "" : ", ") + a;
     } catch (...) {
       fallo = std::current_exception();
     }
@@ -199,6 +213,7 @@ void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesyst
                                (ec ? platform::DescribeErrno(ec.value()) : std::string("el archivo no existe")) + ".");
     }
   }
+  TerminarParches(sesion);
   // Recorded as installed, a failed package would never be tried again.
   if (!fallidas.empty()) {
     throw ErrorActualizacion("No se pudieron instalar las actualizaciones " + fallidas +

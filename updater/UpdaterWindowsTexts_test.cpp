@@ -94,7 +94,7 @@ class UpdaterWindowsTexts : public prueba::WindowsStageTest {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "TMP");
     if (build == "linux") {
-      std::filesystem::copy_file(UPDATER_PROGRAMA, folder / "Updater");
+      prueba::InstalarPrograma(UPDATER_PROGRAMA, folder);
     } else {
       std::filesystem::copy_file(UPDATER_WINDOWS_PROGRAMA, folder / "Updater.exe");
     }

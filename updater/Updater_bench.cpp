@@ -32,6 +32,7 @@
 #include "platform/TempFolder.h"
 #include "platform/TestNginx.h"
 #include "platform/BenchZip.h"
+#include "updater/UpdaterProcess.h"
 #include "updater/archive/ArchivoDePrueba.h"
 
 namespace updater {
@@ -118,7 +119,7 @@ struct Installation {
   Installation(const Release& release, const std::string& archive_bytes, int installed)
       : archive(archive_bytes), version(installed) {
     const fs::path p = folder.path();
-    fs::copy_file(UPDATER_PROGRAMA, p / "Updater");
+    prueba::InstalarPrograma(UPDATER_PROGRAMA, p);
     if (const char* exe = WindowsProgram()) {
       fs::copy_file(exe, p / "Updater.exe");
       fs::copy_file(WindowsBuildProgram("ActualizacionMinima.exe"), p / "ActualizacionMinima.exe");
@@ -259,5 +260,11 @@ int main(int argc, char** argv) {
     r.PrintRatios("Updater.exe", "Updater");
     r.PrintRatios("Updater.exe", "minimo");
     r.PrintRatios("minimo", "vacio");
+    platform::bench::RecordGoal("whole 50-package run / standard-tools script",
+                                r.Ratio("Updater/50_paquetes", "herramientas/50_paquetes"), platform::bench::Limit::kAtMost,
+                                0.5);
+    platform::bench::RecordGoal("start-up with nothing to update / curl -s",
+                                r.Ratio("Updater/sin_actualizaciones", "curl_s/sin_actualizaciones"),
+                                platform::bench::Limit::kAtMost, 1.2);
   });
 }

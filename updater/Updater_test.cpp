@@ -34,7 +34,7 @@ class UpdaterTest : public ::testing::Test {
 
   void SetUp() override {
     const auto program = prog.path() / "Updater";
-    std::filesystem::copy_file(UPDATER_PROGRAMA, program);
+    prueba::InstalarPrograma(UPDATER_PROGRAMA, prog.path());
     Escribir(prog.path() / "Configs.ini", kConfigs);
     Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=" + nginx.Host() + "\r\nWebSite=www.valdoria.example\r\n");
     std::filesystem::create_directory(prog.path() / "TMP");

@@ -154,8 +154,14 @@ int Parchea(std::span<const std::string_view> args, std::ostream& salida, std::o
   const std::filesystem::path paquete(args[2]);
   // The updater names a package by its number; here the number is an argument of its own.
   Numero(args[1]);
-  ParchearArchivo(fs, std::filesystem::path(args[0]), false, args[1],
+  const std::filesystem::path archivo(args[0]);
+  ParchearArchivo(fs, archivo, false, args[1],
                   [&] { return platform::ReadAll(*fs.Open(paquete, platform::OpenMode::kRead)); });
+  try {
+    fs.SyncFolder(archivo.has_parent_path() ? archivo.parent_path() : ".");
+  } catch (const platform::FileError&) {
+    // The patch is complete; a crash before the journal's deletion is on disk undoes it whole.
+  }
   salida << "recurso " << args[1] << " parcheado\n";
   return 0;
 }
