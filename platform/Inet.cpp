@@ -1,11 +1,18 @@
 #include "platform/Inet.h"
 
+#include <optional>
+
 namespace platform {
 namespace {
 
 class CurlInet final : public Inet {
  public:
-  explicit CurlInet(const TransferTimeouts& timeouts) {
+  CurlInet(const TransferTimeouts& timeouts, Servidores* servidores) : servidores_(servidores) {
+    if (servidores_ == nullptr) {
+      Paciencia paciencia;
+      paciencia.BusyTimeout = timeouts.BusyTimeout;
+      servidores_ = &propios_.emplace("", paciencia);
+    }
     options_.timeouts = timeouts;
     // The list is a few hundred bytes: it comes whole within ListTimeout, or not at all.
     options_.deadline = true;
@@ -21,22 +28,27 @@ class CurlInet final : public Inet {
     TransferOptions options = options_;
     options.max_bytes = max_bytes;
     std::string body;
-    HttpGet(url_, options, [&body](std::string_view piece) {
-      body.append(piece);
-      return true;
+    servidores_->Transferir(url_, [&](const std::string& direccion) {
+      body.clear();
+      HttpGet(direccion, options, [&body](std::string_view piece) {
+        body.append(piece);
+        return true;
+      });
     });
     return body;
   }
 
  private:
+  std::optional<Servidores> propios_;
+  Servidores* servidores_;
   TransferOptions options_;
   std::string url_;
 };
 
 }  // namespace
 
-std::unique_ptr<Inet> NewInet(const TransferTimeouts& timeouts) {
-  return std::make_unique<CurlInet>(timeouts);
+std::unique_ptr<Inet> NewInet(const TransferTimeouts& timeouts, Servidores* servidores) {
+  return std::make_unique<CurlInet>(timeouts, servidores);
 }
 
 }  // namespace platform

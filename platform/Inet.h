@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/HttpTransfer.h"
+#include "platform/Servidores.h"
 
 namespace platform {
 
@@ -33,7 +34,9 @@ class Inet {
 inline constexpr uint64_t kInetMaxBody = 1024 * 1024;
 
 // The real control: HTTP(S) with the given time-outs, the whole transfer within ListTimeout, a
-// body of at most kInetMaxBody, and every cache on the way asked for a fresh copy (no-cache).
-std::unique_ptr<Inet> NewInet(const TransferTimeouts& timeouts);
+// body of at most kInetMaxBody, and every cache on the way asked for a fresh copy (no-cache); each
+// transfer through `servidores` (which must outlive the control) when given, else with the default
+// patience for a busy server.
+std::unique_ptr<Inet> NewInet(const TransferTimeouts& timeouts, Servidores* servidores = nullptr);
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ErrnoText.h"
+#include "platform/PathText.h"
 #include "platform/TargetFolder.h"
 #include "platform/TemporaryName.h"
 #include "platform/ZipReader.h"
@@ -122,7 +123,7 @@ struct Placement {
 class Extraction {
  public:
   Extraction(const fs::path& zip, const fs::path& carpeta)
-      : zip_(zip), carpeta_(carpeta), package_(zip.filename().string()), root_path_(carpeta.string()) {
+      : zip_(zip), carpeta_(carpeta), package_(PathText(zip.filename())), root_path_(PathText(carpeta)) {
     nodes_.emplace_back();
     nodes_[0].existed = true;
     nodes_[0].id = 0;
@@ -185,7 +186,8 @@ class Extraction {
       case ZipOpenFailure::Missing: return "No se encontró el paquete " + package_ + ".";
       case ZipOpenFailure::CannotOpen:
         return "No se pudo abrir el paquete " + package_ + " (" + DescribeErrno(failure.error) + ").";
-      case ZipOpenFailure::NotRegular: return "No se pudo abrir el paquete " + package_ + ": " + failure.detail + ".";
+      case ZipOpenFailure::NotRegular:
+      case ZipOpenFailure::NoReader: return "No se pudo abrir el paquete " + package_ + ": " + failure.detail + ".";
       case ZipOpenFailure::Damaged: break;
     }
     return Damaged(failure.detail);
@@ -466,7 +468,7 @@ ResultadoDescomprimir Descomprimir(const fs::path& zip, const fs::path& carpeta)
     Extraction extraction(zip, carpeta);
     return extraction.Run();
   } catch (const std::exception& e) {
-    return {false, "No se pudo descomprimir el paquete " + zip.filename().string() + " (" + e.what() +
+    return {false, "No se pudo descomprimir el paquete " + PathText(zip.filename()) + " (" + e.what() +
                        "). No se modificó nada."};
   }
 }

@@ -61,9 +61,10 @@ class ZipReader {
 
 // Why a package could not be opened.
 struct ZipOpenFailure {
-  enum Kind { Missing, CannotOpen, NotRegular, Damaged } kind;
+  enum Kind { Missing, CannotOpen, NotRegular, Damaged, NoReader } kind;
   int error = 0;       // the system's error number for CannotOpen
-  std::string detail;  // the library's words for Damaged; what the entry is for NotRegular
+  std::string detail;  // the library's words for Damaged; what the entry is for NotRegular; why
+                       // the zip reading could not be loaded for NoReader
 };
 
 // What the reader will be used for: headers only (small reads, each header costs a seek), or

@@ -11,6 +11,7 @@
 
 #include "platform/HttpTransfer.h"
 #include "platform/MsgBox.h"
+#include "platform/Servidores.h"
 #include "updater/EstadoActualizacion.h"
 #include "updater/StatusDisplay.h"
 #include "updater/release/Manifiesto.h"
@@ -37,6 +38,7 @@ std::vector<std::string> NombresEnDescargas(const EstadoActualizacion& run);
 // checked as it streams in; one that differs is removed and counts as a failed download.
 // With `progreso`, the progress is shown while the packages download (their lengths from the
 // signed lines, else asked of the server first), 100 % once all arrived.
+// With `servidores`, each package is downloaded through them (the mirrors of the list's host).
 // Throws ErrorActualizacion naming every package whose download failed, once all were tried, so
 // that nothing is installed from an incomplete set; release::ErrorFirma when one of them differs
 // from its signed line.
@@ -44,7 +46,7 @@ std::vector<std::string> NombresEnDescargas(const EstadoActualizacion& run);
 void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
                               const platform::TransferTimeouts& timeouts, StatusDisplay& estado,
                               std::span<const release::PaqueteFirmado> firmados = {},
-                              ProgressDisplay* progreso = nullptr);
+                              ProgressDisplay* progreso = nullptr, platform::Servidores* servidores = nullptr);
 
 // Installs entries 1 ... run.CantidadActualizaciones in order, each from its own download, by the last three characters
 // of its Archivo (upper-cased): BMP, MAP and JPG are patched into their archive as the resource

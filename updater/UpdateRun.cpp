@@ -15,6 +15,7 @@
 #include "updater/ErrorActualizacion.h"
 #include "updater/Limpieza.h"
 #include "updater/ListaActualizaciones.h"
+#include "updater/OrdenEspejos.h"
 #include "updater/Packages.h"
 #include "updater/archive/Parcheo.h"
 #include "updater/release/Codificacion.h"
@@ -43,6 +44,7 @@ void Actualizar(EstadoActualizacion& run, const Form1Run& v) {
   RecuperarArchivos(v.carpetaPrograma);
   LimpiarTemporales(v.carpetaPrograma);
   LeerVersion(v.carpetaPrograma, run);
+  if (v.servidores != nullptr) v.servidores->PonerEspejos(OrdenDeEspejos(v.carpetaPrograma, v.settings.Mirrors));
   const std::vector<platform::Ed25519PublicKey> claves = release::LeerClavesPublicas(v.settings.PublicKey);
   const std::string urlLista = UrlListaActualizaciones(v.settings);
   const std::string lista = ObtenerListaActualizaciones(v.Inet1, urlLista);
@@ -64,7 +66,8 @@ void Actualizar(EstadoActualizacion& run, const Form1Run& v) {
   }
   if (n > 0) {
     v.estado.SetCaption("Descargando actualizaciones");
-    DescargarActualizaciones(run, v.carpetaPrograma, v.settings.Timeouts, v.estado, firmados, v.progreso);
+    DescargarActualizaciones(run, v.carpetaPrograma, v.settings.Timeouts, v.estado, firmados, v.progreso,
+                             v.servidores);
     v.estado.SetCaption("Instalando actualizaciones");
     InstalarActualizaciones(run, v.carpetaPrograma, v.box);
     // The recorded version says the files are in place: they must outlast a power cut first.

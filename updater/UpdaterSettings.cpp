@@ -23,16 +23,34 @@ std::string OrDefault(std::string value, const char* fallback) {
   return value.empty() ? std::string(fallback) : value;
 }
 
+// The non-empty items of a comma-separated list, blanks around each dropped.
+std::vector<std::string> Lista(const std::string& text) {
+  std::vector<std::string> items;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find(',', at);
+    if (end == std::string::npos) end = text.size();
+    size_t first = at, last = end;
+    while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
+    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
+    if (last > first) items.push_back(text.substr(first, last - first));
+    at = end + 1;
+  }
+  return items;
+}
+
 }  // namespace
 
 UpdaterSettings LeerUpdaterSettings(const std::filesystem::path& carpetaPrograma) {
   const std::filesystem::path file = carpetaPrograma / "Updater.ini";
   UpdaterSettings s;
   s.Host = OrDefault(LeerIni(file, "Updater", "Host"), UPDATER_DEFAULT_HOST);
+  s.Mirrors = Lista(LeerIni(file, "Updater", "Mirrors"));
   s.WebSite = OrDefault(LeerIni(file, "Updater", "WebSite"), UPDATER_DEFAULT_WEBSITE);
   s.Timeouts.ConnectTimeout = Seconds(LeerIni(file, "Updater", "ConnectTimeout"), UPDATER_DEFAULT_CONNECT_TIMEOUT);
   s.Timeouts.StallTimeout = Seconds(LeerIni(file, "Updater", "StallTimeout"), UPDATER_DEFAULT_STALL_TIMEOUT);
   s.Timeouts.ListTimeout = Seconds(LeerIni(file, "Updater", "ListTimeout"), UPDATER_DEFAULT_LIST_TIMEOUT);
+  s.Timeouts.BusyTimeout = Seconds(LeerIni(file, "Updater", "BusyTimeout"), UPDATER_DEFAULT_BUSY_TIMEOUT);
   s.Timeouts.MinSpeed = Whole(LeerIni(file, "Updater", "MinSpeed"), UPDATER_DEFAULT_MIN_SPEED, 1, kMaximaMinSpeed);
   s.Timeouts.MinSpeedTime = Seconds(LeerIni(file, "Updater", "MinSpeedTime"), UPDATER_DEFAULT_MIN_SPEED_TIME);
   s.PublicKey = LeerIni(file, "Updater", "PublicKey");

@@ -21,7 +21,9 @@
 #include "platform/TestNginx.h"
 #include "platform/TestPartialDownload.h"
 #include "platform/TestZip.h"
+#include "updater/EspejosDePrueba.h"
 #include "updater/UpdaterProcess.h"
+#include "updater/WindowsStage.h"
 #include "updater/XvfbTools.h"
 #include "updater/archive/ArchivoDePrueba.h"
 #include "updater/release/Codificacion.h"
@@ -38,18 +40,13 @@ using prueba::Leer;
 
 constexpr const char* kConfigs = "[INIT]\r\nversion=3\r\nResolucion=800x600\r\n\r\n[SONIDO]\r\nMusica=1\r\n";
 
-class UpdaterWindows : public ::testing::Test {
+class UpdaterWindows : public prueba::WindowsStageTest {
  protected:
   UpdaterWindows() : nginx(www.path()) {}
 
   void SetUp() override {
-    const char* prefix = std::getenv("WINEPREFIX");
-    const char* stage = std::getenv("VALDORIA_WINDOWS_E2E");
-    if (prefix == nullptr || !std::filesystem::exists(UPDATER_WINDOWS_PROGRAMA)) {
-      if (stage != nullptr && std::string(stage) == "1") FAIL() << "no Wine prefix or no " << UPDATER_WINDOWS_PROGRAMA;
-      GTEST_SKIP() << "needs the Windows build and a Wine prefix (the Windows stage of scripts/test)";
-    }
-    prefix_ = prefix;
+    WindowsStageTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     std::filesystem::copy_file(UPDATER_WINDOWS_PROGRAMA, prog.path() / "Updater.exe");
     std::filesystem::copy_file(VALDORIA_DE_PRUEBA, prog.path() / "Valdoria.exe");
     Escribir(prog.path() / "Configs.ini", kConfigs);
@@ -81,7 +78,6 @@ class UpdaterWindows : public ::testing::Test {
     return names;
   }
 
-  std::string prefix_;
   // Wine keeps files of its own in HOME: not in the program folder, whose every name is checked.
   platform::TempFolder prog, www, home;
   platform::TestNginx nginx;
@@ -188,6 +184,16 @@ TEST_F(UpdaterWindows, TheListAndItsSignatureAreAskedForFresh) {
   std::lock_guard<std::mutex> lock(m);
   EXPECT_EQ(pedidos, (std::vector<std::string>{"/updater.txt no-cache no-cache", "/updater.txt.sig no-cache no-cache"}));
   EXPECT_EQ(Leer(prog.path() / "Configs.ini"), kConfigs);
+}
+
+TEST_F(UpdaterWindows, WithTheHostDownAndAMirrorBusyTheRunIsServedByTheNextMirror) {
+  prueba::EspejosDePrueba espejos(www.path());
+  espejos.Preparar(prog.path());
+
+  const prueba::Salida s = Run("n\n");
+  EXPECT_EQ(s.status, 0) << s.out;
+  espejos.Comprobar(s.out, prog.path());
+  espejos.ComprobarOcupado(prog.path(), [this] { return Run(""); });
 }
 
 TEST_F(UpdaterWindows, FilesElsewhereUnderTheUpdatersNamesAreNeverWrittenThrough) {

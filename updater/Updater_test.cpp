@@ -14,6 +14,7 @@
 #include "platform/TestFifo.h"
 #include "platform/TestNginx.h"
 #include "platform/TestZip.h"
+#include "updater/EspejosDePrueba.h"
 #include "updater/UpdaterProcess.h"
 #include "updater/archive/ArchivoDePrueba.h"
 
@@ -33,7 +34,7 @@ class UpdaterTest : public ::testing::Test {
 
   void SetUp() override {
     const auto program = prog.path() / "Updater";
-    std::filesystem::copy_file(UPDATER_PROGRAMA, program);
+    prueba::InstalarPrograma(UPDATER_PROGRAMA, prog.path());
     Escribir(prog.path() / "Configs.ini", kConfigs);
     Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=" + nginx.Host() + "\r\nWebSite=www.valdoria.example\r\n");
     std::filesystem::create_directory(prog.path() / "TMP");
@@ -142,6 +143,19 @@ TEST_F(UpdaterTest, ASettingsFileThatIsAFifoStopsTheRunInsteadOfHangingIt) {
     std::filesystem::remove(prog.path() / name);
     Escribir(prog.path() / name, before);
   }
+}
+
+TEST_F(UpdaterTest, WithTheHostDownAndAMirrorBusyTheRunIsServedByTheNextMirror) {
+  prueba::EspejosDePrueba espejos(www.path());
+  espejos.Preparar(prog.path());
+
+  prueba::Salida s = Run("n\n");
+  EXPECT_EQ(s.status, 0) << s.out;
+  espejos.Comprobar(s.out, prog.path());
+  EXPECT_EQ(Leer(prog.path() / "TMP" / ".espejos"),
+            "valdoria-espejos 1\n" + espejos.ocupado.Host() + "\n" + espejos.sano.Host() + "\n");
+
+  espejos.ComprobarOcupado(prog.path(), [this] { return Run(""); });
 }
 
 TEST_F(UpdaterTest, ADownloadKilledMidwayIsResumedByTheNextStart) {

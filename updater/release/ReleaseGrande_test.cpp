@@ -76,7 +76,7 @@ class ReleaseGrande : public ::testing::Test {
 
 TEST_F(ReleaseGrande, TheUpdaterInstallsTheNewestEntriesOfA5000EntryRelease) {
   Publicar();
-  std::filesystem::copy_file(UPDATER_PROGRAMA, prog.path() / "Updater");
+  prueba::InstalarPrograma(UPDATER_PROGRAMA, prog.path());
   EsperarInstalado(prueba::Ejecutar(prog.path() / "Updater", "n\n", {"PATH=/usr/bin:/bin", "HOME=" + prog.path().string()}));
 }
 

@@ -32,7 +32,7 @@ class UpdaterFirmadoTest : public ::testing::Test {
   UpdaterFirmadoTest() : nginx(www.path()) {}
 
   void SetUp() override {
-    std::filesystem::copy_file(UPDATER_PROGRAMA, prog.path() / "Updater");
+    prueba::InstalarPrograma(UPDATER_PROGRAMA, prog.path());
     Escribir(prog.path() / "Configs.ini", kConfigs);
     std::filesystem::create_directory(prog.path() / "TMP");
     Escribir(prog.path() / "Mapas/Mapas.VDR", BytesCabecera(0, 7) + BytesIndice({{0, 0}}));
