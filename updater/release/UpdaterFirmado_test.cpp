@@ -143,7 +143,7 @@ TEST_F(UpdaterFirmadoTest, EveryBrokenPromiseStopsTheRunAndChangesNothing) {
 
 TEST(PublicacionesTest, EveryPlayerEndsWithTheSameInstallationAcrossReleasesAndAKeyChange) {
   prueba::EscenarioPublicaciones escenario(
-      [](const std::filesystem::path& prog) { std::filesystem::copy_file(UPDATER_PROGRAMA, prog / "Updater"); },
+      [](const std::filesystem::path& prog) { prueba::InstalarPrograma(UPDATER_PROGRAMA, prog); },
       [](const std::filesystem::path& prog) {
         return prueba::Ejecutar(prog / "Updater", "n\n", {"PATH=/usr/bin:/bin", "HOME=" + prog.string()});
       });
