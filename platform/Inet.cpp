@@ -16,6 +16,8 @@ class CurlInet final : public Inet {
     options_.timeouts = timeouts;
     // The list is a few hundred bytes: it comes whole within ListTimeout, or not at all.
     options_.deadline = true;
+    // A proxy's old copy of the list or its signature would hide a release or fail its check.
+    options_.no_cache = true;
   }
 
   void SetURL(std::string url) override { url_ = std::move(url); }

@@ -33,9 +33,10 @@ class Inet {
 // The largest body OpenURL accepts: the update list is a few hundred bytes.
 inline constexpr uint64_t kInetMaxBody = 1024 * 1024;
 
-// The real control: HTTP(S) with the given time-outs, the whole transfer within ListTimeout, and
-// a body of at most kInetMaxBody; each transfer through `servidores` (which must outlive the
-// control) when given, else with the default patience for a busy server.
+// The real control: HTTP(S) with the given time-outs, the whole transfer within ListTimeout, a
+// body of at most kInetMaxBody, and every cache on the way asked for a fresh copy (no-cache); each
+// transfer through `servidores` (which must outlive the control) when given, else with the default
+// patience for a busy server.
 std::unique_ptr<Inet> NewInet(const TransferTimeouts& timeouts, Servidores* servidores = nullptr);
 
 }  // namespace platform

@@ -22,6 +22,11 @@ class InetTest : public ::testing::Test {
     s.Get("/updater.txt", [](const httplib::Request&, httplib::Response& r) {
       r.set_content(std::string("3#http://h/3.zip#4#\xF1\x00x", 20), "text/plain");
     });
+    s.Get("/headers", [this](const httplib::Request& q, httplib::Response& r) {
+      cache_control = q.get_header_value("Cache-Control");
+      pragma = q.get_header_value("Pragma");
+      r.set_content("1#h/1.zip", "text/plain");
+    });
     s.Get("/missing", [](const httplib::Request&, httplib::Response& r) { r.status = 404; r.set_content("no", "text/plain"); });
     s.Get("/error", [](const httplib::Request&, httplib::Response& r) { r.status = 500; });
     s.Get("/moved", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/updater.txt"); });
@@ -95,6 +100,7 @@ class InetTest : public ::testing::Test {
 
   TestHttpServer http;
   std::atomic<bool> released{false};
+  std::string cache_control, pragma;
   std::atomic<int> busy_answers{0};
 };
 
@@ -102,6 +108,13 @@ TEST_F(InetTest, ReturnsTheWholeBodyByteForByte) {
   EXPECT_EQ(Open(http.Url("/updater.txt")), std::string("3#http://h/3.zip#4#\xF1\x00x", 20));
   EXPECT_EQ(Open(http.Url("/moved")), std::string("3#http://h/3.zip#4#\xF1\x00x", 20));
   EXPECT_EQ(Open(http.Url("/big?size=1048576")).size(), kInetMaxBody);
+}
+
+TEST_F(InetTest, AsksEveryCacheForAFreshCopy) {
+  // A proxy's old list or old signature would hide a release or fail its check.
+  EXPECT_EQ(Open(http.Url("/headers")), "1#h/1.zip");
+  EXPECT_EQ(cache_control, "no-cache");
+  EXPECT_EQ(pragma, "no-cache");
 }
 
 TEST_F(InetTest, ABodyLimitOfItsOwnHoldsExactly) {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/CaseInsensitivePath.h"
@@ -24,6 +25,35 @@ bool EsNombrePlano(std::string_view Archivo) {
 
 std::filesystem::path CarpetaDescargas(const std::filesystem::path& carpetaPrograma) {
   return platform::ResolveIgnoringCase(carpetaPrograma, "TMP");
+}
+
+namespace {
+
+std::string Minusculas(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+}  // namespace
+
+std::vector<std::string> NombresEnDescargas(const EstadoActualizacion& run) {
+  std::set<std::string> ocupados;
+  for (int i = 1; i <= run.CantidadActualizaciones; ++i) ocupados.insert(Minusculas(run.Actualizaciones(i).Archivo));
+  std::set<std::string> usados;
+  std::vector<std::string> nombres;
+  for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
+    const std::string& archivo = run.Actualizaciones(i).Archivo;
+    std::string nombre = archivo;
+    for (int k = 2; usados.count(Minusculas(nombre)) != 0; ++k) {
+      nombre = archivo + "." + std::to_string(k);
+      if (ocupados.count(Minusculas(nombre)) != 0) nombre = archivo;  // a name of the list: the next number
+    }
+    usados.insert(Minusculas(nombre));
+    nombres.push_back(std::move(nombre));
+  }
+  return nombres;
 }
 
 namespace {
@@ -93,14 +123,13 @@ bool DescargarUnaVez(const Actualizacion& a, const std::filesystem::path& destin
   return false;
 }
 
-// As DescargarUnaVez; a signed package that continued a partial file of an earlier run and then
+// As DescargarUnaVez (`rechazada` as there, for the last try); a signed package that continued a partial file of an earlier run and then
 // differs from its signature may owe that to the kept part (written by another version of the
 // file, or damaged on the disk): it is downloaded once more, whole, before it counts as failed.
 bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, const platform::TransferTimeouts& timeouts,
                const release::PaqueteFirmado* firmado, platform::Servidores* servidores, std::string& error,
-               const std::function<void(uint64_t)>& recibidos) {
+               const std::function<void(uint64_t)>& recibidos, bool& rechazada) {
   const bool reanudada = firmado != nullptr && platform::HayDescargaParcial(destino);
-  bool rechazada = false;
   if (DescargarUnaVez(a, destino, timeouts, firmado, servidores, error, recibidos, rechazada)) return true;
   // A refusal by the signature keeps nothing to resume (checked all the same): the next try is whole.
   if (!reanudada || !rechazada || platform::HayDescargaParcial(destino)) return false;
@@ -120,7 +149,9 @@ void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesys
   }
   std::function<void(uint64_t)> recibidos;
   if (progress) recibidos = [&progress](uint64_t bytes) { progress->Recibidos(bytes); };
+  const std::vector<std::string> nombres = NombresEnDescargas(run);
   std::string fallidas;
+  bool firmaFallida = false;
   for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
     estado.SetCaption("Descargando " + std::to_string(i) + " de " + std::to_string(run.CantidadActualizaciones) +
                       " actualizaciones");
@@ -129,11 +160,17 @@ void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesys
     if (progress) progress->Empieza(i);
     std::string error;
     const release::PaqueteFirmado* firmado = firmados.empty() ? nullptr : &firmados[static_cast<size_t>(i - 1)];
-    if (!Descargar(a, tmp / a.Archivo, timeouts, firmado, servidores, error, recibidos)) {
+    bool rechazada = false;
+    if (!Descargar(a, tmp / nombres[static_cast<size_t>(i - 1)], timeouts, firmado, servidores, error, recibidos,
+                   rechazada)) {
       fallidas += (fallidas.empty() ? "" : "; ") + a.URL + " (" + error + ")";
+      firmaFallida = firmaFallida || rechazada;
     }
   }
   if (progress && fallidas.empty()) progress->Termina();
+  // Bytes that differ from their signature are no fault of the player's connection: the player
+  // is told what to do.
+  if (firmaFallida) throw release::ErrorFirma("no se pudieron descargar las actualizaciones: " + fallidas);
   if (!fallidas.empty()) {
     throw ErrorActualizacion("No se pudieron descargar las actualizaciones: " + fallidas +
                              ". No se instaló nada; se volverá a intentar en el próximo inicio.");
@@ -149,8 +186,6 @@ std::string Mayusculas(std::string s) {
   return s;
 }
 
-// Installs the package `a` by its kind. Returns false for a patch that failed for a reason another
-// try may cure (it was reported in `box`). REQUIRES: a has at least four characters.
 // Makes the patches of `sesion` durable. Throws ErrorActualizacion.
 void TerminarParches(SesionDeParches& sesion) {
   try {
@@ -161,21 +196,24 @@ void TerminarParches(SesionDeParches& sesion) {
   }
 }
 
+// Installs the package `a`, downloaded as `descarga`, by its kind. Returns false for a patch that
+// failed for a reason another try may cure (it was reported in `box`).
+// REQUIRES: a has at least four characters.
 bool Instalar(SesionDeParches& sesion, const std::filesystem::path& carpetaPrograma,
-              const std::filesystem::path& tmp, platform::MsgBox& box, const std::string& a) {
+              const std::filesystem::path& descarga, platform::MsgBox& box, const std::string& a) {
   const std::string tipo = Mayusculas(a.substr(a.size() - 3));
   const std::string numero = a.substr(0, a.size() - 4);
   ResultadoParche parche = ResultadoParche::kHecho;
   if (tipo == "BMP") {
-    parche = Parchear(sesion, carpetaPrograma, box, TipoRecurso::Graficos, numero);
+    parche = Parchear(sesion, carpetaPrograma, box, TipoRecurso::Graficos, numero, descarga);
   } else if (tipo == "MAP") {
-    parche = Parchear(sesion, carpetaPrograma, box, TipoRecurso::Mapas, numero);
+    parche = Parchear(sesion, carpetaPrograma, box, TipoRecurso::Mapas, numero, descarga);
   } else if (tipo == "JPG") {
-    parche = Parchear(sesion, carpetaPrograma, box, TipoRecurso::Interface, numero);
+    parche = Parchear(sesion, carpetaPrograma, box, TipoRecurso::Interface, numero, descarga);
   } else if (tipo == "ZIP") {
     // A zip may bring a whole new archive: no journal of an earlier patch may outlive it.
     TerminarParches(sesion);
-    platform::ResultadoDescomprimir r = platform::Descomprimir(tmp / a, carpetaPrograma);
+    platform::ResultadoDescomprimir r = platform::Descomprimir(descarga, carpetaPrograma);
     if (!r) throw ErrorActualizacion(r.descripcion);
   }
   // A fault of the release itself stays reported and passed, as ever: no retry can cure it.
@@ -189,6 +227,7 @@ void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesyst
   const std::filesystem::path tmp = CarpetaDescargas(carpetaPrograma);
   // The patches between zips are flushed together: one journal and one flush per archive.
   SesionDeParches sesion(platform::RealFileAccess());
+  const std::vector<std::string> nombres = NombresEnDescargas(run);
   std::string fallidas;
   for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
     const std::string& a = run.Actualizaciones(i).Archivo;
@@ -198,13 +237,13 @@ void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesyst
                                "\": su nombre es demasiado corto para tener una extensión.");
     }
     // The download goes whatever its installation did: a failed one is downloaded again next time.
+    const std::filesystem::path descarga = platform::ResolveIgnoringCase(tmp, nombres[static_cast<size_t>(i - 1)]);
     std::exception_ptr fallo;
     try {
-      if (!Instalar(sesion, carpetaPrograma, tmp, box, a)) fallidas += (fallidas.empty() ? "" : ", ") + a;
+      if (!Instalar(sesion, carpetaPrograma, descarga, box, a)) fallidas += (fallidas.empty() ? "" : ", ") + a;
     } catch (...) {
       fallo = std::current_exception();
     }
-    const std::filesystem::path descarga = platform::ResolveIgnoringCase(tmp, a);
     std::error_code ec;
     bool borrado = std::filesystem::remove(descarga, ec);
     if (fallo) std::rethrow_exception(fallo);

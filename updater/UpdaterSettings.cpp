@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "updater/ErrorActualizacion.h"
 #include "updater/General.h"
 
 namespace updater {
@@ -57,6 +58,14 @@ UpdaterSettings LeerUpdaterSettings(const std::filesystem::path& carpetaPrograma
   s.PublicKey = leer("PublicKey");
   s.Progreso = Whole(leer("Progreso"), 0, 0, 1) == 1;
   return s;
+}
+
+void GuardarClavePublica(const std::filesystem::path& carpetaPrograma, const std::string& clave) {
+  std::string error;
+  if (!EscribirIni(carpetaPrograma / "Updater.ini", "Updater", "PublicKey", clave, &error)) {
+    throw ErrorActualizacion("No se pudo guardar en Updater.ini la nueva clave pública del juego: " + error +
+                             ". No se instaló nada; se volverá a intentar en el próximo inicio.");
+  }
 }
 
 std::string UrlListaActualizaciones(const UpdaterSettings& settings) {

@@ -39,6 +39,11 @@ inline constexpr int32_t kMaximaMinSpeed = 100 * 1024 * 1024;
 // Throws ErrorActualizacion when Updater.ini exists but is not a regular file or cannot be read.
 UpdaterSettings LeerUpdaterSettings(const std::filesystem::path& carpetaPrograma);
 
+// Sets PublicKey in Updater.ini of `carpetaPrograma` to `clave` alone, every other byte of the file
+// kept; the file is replaced atomically. Throws ErrorActualizacion, with the reason, when it
+// cannot be written; the file is then as it was.
+void GuardarClavePublica(const std::filesystem::path& carpetaPrograma, const std::string& clave);
+
 // The update list's address: http://HOST/updater.txt.
 std::string UrlListaActualizaciones(const UpdaterSettings& settings);
 

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "platform/Crypto.h"
@@ -145,6 +146,44 @@ TEST_F(UpdaterWindows, AHostilePackageChangesNothingAndAFailedDownloadStopsTheRu
                 "próximo inicio.\n");
   EXPECT_EQ(Leer(prog.path() / "Configs.ini"), kConfigs);
   EXPECT_EQ(Names(), before);
+}
+
+// The list and its signature are asked for fresh, as the packages are: a proxy's old copy of either
+// would hide a release or fail its check. A signature that cannot be had tells the player what to do.
+TEST_F(UpdaterWindows, TheListAndItsSignatureAreAskedForFresh) {
+  std::mutex m;
+  std::vector<std::string> pedidos;
+  platform::TestHttpServer http;
+  const auto anotar = [&](const httplib::Request& q) {
+    std::lock_guard<std::mutex> lock(m);
+    pedidos.push_back(q.path + " " + q.get_header_value("Cache-Control") + " " + q.get_header_value("Pragma"));
+  };
+  http.server.Get("/updater.txt", [&](const httplib::Request& q, httplib::Response& r) {
+    anotar(q);
+    r.set_content("4#" + http.Url("/p/4.map"), "text/plain");
+  });
+  http.server.Get("/updater.txt.sig", [&](const httplib::Request& q, httplib::Response& r) {
+    anotar(q);
+    r.status = 404;
+  });
+  http.Start();
+  Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=127.0.0.1:" + std::to_string(http.port()) +
+                                            "\r\nWebSite=www.valdoria.example\r\nPublicKey=" +
+                                            "AQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQE=\r\n");
+  const prueba::Salida s = Run("");
+  http.Stop();
+  EXPECT_EQ(s.status, 1);
+  EXPECT_NE(s.out.find("Valdoria - Brisvel\nNo se pudo comprobar que la actualización publicada sea auténtica, así "
+                       "que no se instaló nada y el juego sigue como estaba. Inténtelo de nuevo más tarde; si el "
+                       "problema continúa, consulte la página oficial en www.valdoria.example . Detalle: no se pudo "
+                       "descargar la firma de la lista, http://127.0.0.1:" +
+                       std::to_string(http.port()) +
+                       "/updater.txt.sig (el servidor respondió con el estado HTTP 404).\n"),
+            std::string::npos)
+      << s.out;
+  std::lock_guard<std::mutex> lock(m);
+  EXPECT_EQ(pedidos, (std::vector<std::string>{"/updater.txt no-cache no-cache", "/updater.txt.sig no-cache no-cache"}));
+  EXPECT_EQ(Leer(prog.path() / "Configs.ini"), kConfigs);
 }
 
 TEST_F(UpdaterWindows, WithTheHostDownAndAMirrorBusyTheRunIsServedByTheNextMirror) {

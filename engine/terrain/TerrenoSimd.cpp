@@ -2,6 +2,10 @@
 // at run time).
 // Each gives the same bits as the scalar form; the tails that do not fill a vector run the scalar
 // form itself. No -march flag is needed: wider code is confined to functions marked for it.
+//
+// The normals of elements whose heights hold a NaN come from the scalar form, which says whose NaN
+// comes out where two meet (the compiler may swap the operands of the add intrinsics). Without one,
+// every NaN the arithmetic makes is the default NaN, so the operand order cannot show.
 #include <array>
 #include <cstring>
 #include <span>
@@ -221,6 +225,10 @@ void NormalesSse2(qvVECTOR* normales, const AUDT* alturas, size_t n) {
   for (; k + 4 <= n; k += 4) {
     __m128 h0, h1, h2, h3;
     CargarAlturas(alturas + k, h0, h1, h2, h3);
+    if (_mm_movemask_ps(_mm_or_ps(_mm_cmpunord_ps(h0, h1), _mm_cmpunord_ps(h2, h3))) != 0) {
+      Escalar().Normales(normales + k, alturas + k, 4);
+      continue;
+    }
     // The z component is -1, so the squared length is at least 1 and never needs replacing.
     const __m128 a = _mm_sub_ps(h0, h1), b = _mm_sub_ps(h2, h1);
     const __m128 n1x = _mm_xor_ps(a, signo), n1y = _mm_sub_ps(b, a);
@@ -382,6 +390,11 @@ AVX2 void NormalesAvx2(qvVECTOR* normales, const AUDT* alturas, size_t n) {
     CargarAlturas(alturas + k + 4, b0, b1, b2, b3);
     const __m256 h0 = _mm256_set_m128(b0, a0), h1 = _mm256_set_m128(b1, a1);
     const __m256 h2 = _mm256_set_m128(b2, a2), h3 = _mm256_set_m128(b3, a3);
+    const __m256 nan = _mm256_or_ps(_mm256_cmp_ps(h0, h1, _CMP_UNORD_Q), _mm256_cmp_ps(h2, h3, _CMP_UNORD_Q));
+    if (_mm256_movemask_ps(nan) != 0) {
+      Escalar().Normales(normales + k, alturas + k, 8);
+      continue;
+    }
     const __m256 a = _mm256_sub_ps(h0, h1), b = _mm256_sub_ps(h2, h1);
     const __m256 n1x = _mm256_xor_ps(a, signo), n1y = _mm256_sub_ps(b, a);
     const __m256 l1 = _mm256_sqrt_ps(LargoCuadradoAvx2(n1x, n1y));

@@ -177,9 +177,10 @@ void ParchearArchivo(platform::FileAccess& fs, const std::filesystem::path& arch
 namespace {
 
 // One patch of `sesion`, the session terminated after it when `terminar`; a failure is reported.
+// The package is read from `rutaPaquete`, or, when it is null, from TMP/<numero><extension>.
 ResultadoParche ParchearEInformar(SesionDeParches& sesion, const std::filesystem::path& carpetaPrograma,
                                   platform::MsgBox& box, TipoRecurso tipo, std::string_view numero,
-                                  bool terminar) {
+                                  bool terminar, const std::filesystem::path* rutaPaquete = nullptr) {
   platform::FileAccess& fs = sesion.archivos();
   ResultadoParche resultado = ResultadoParche::kFalloDeLaInstalacion;
   try {
@@ -188,7 +189,7 @@ ResultadoParche ParchearEInformar(SesionDeParches& sesion, const std::filesystem
       if (!NombreSeguro(numero)) throw ErrorPaquete(NoEsNumero(numero));
       const std::filesystem::path relativa =
           std::filesystem::path("TMP") / (std::string(numero) + std::string(ExtensionPaquete(tipo)));
-      auto paquete = fs.Open(platform::ResolveIgnoringCase(carpetaPrograma, relativa),
+      auto paquete = fs.Open(rutaPaquete != nullptr ? *rutaPaquete : platform::ResolveIgnoringCase(carpetaPrograma, relativa),
                              platform::OpenMode::kReadWriteCreate);
       // Positions in an archive are 32-bit: a larger package can never go in, so it is not read.
       if (paquete->Size() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
@@ -222,6 +223,12 @@ ResultadoParche Parchear(platform::FileAccess& fs, const std::filesystem::path& 
 ResultadoParche Parchear(SesionDeParches& sesion, const std::filesystem::path& carpetaPrograma,
                          platform::MsgBox& box, TipoRecurso tipo, std::string_view numero) {
   return ParchearEInformar(sesion, carpetaPrograma, box, tipo, numero, false);
+}
+
+ResultadoParche Parchear(SesionDeParches& sesion, const std::filesystem::path& carpetaPrograma,
+                         platform::MsgBox& box, TipoRecurso tipo, std::string_view numero,
+                         const std::filesystem::path& paquete) {
+  return ParchearEInformar(sesion, carpetaPrograma, box, tipo, numero, false, &paquete);
 }
 
 ResultadoParche Parchear(const std::filesystem::path& carpetaPrograma, platform::MsgBox& box,

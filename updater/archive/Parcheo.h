@@ -81,6 +81,10 @@ ResultadoParche Parchear(platform::FileAccess& fs, const std::filesystem::path& 
 // The same as one patch of `sesion`: durable only once the session is terminated.
 ResultadoParche Parchear(SesionDeParches& sesion, const std::filesystem::path& carpetaPrograma,
                          platform::MsgBox& box, TipoRecurso tipo, std::string_view numero);
+// The same with the package read from `paquete` (any name) instead of TMP/<numero><extension>.
+ResultadoParche Parchear(SesionDeParches& sesion, const std::filesystem::path& carpetaPrograma,
+                         platform::MsgBox& box, TipoRecurso tipo, std::string_view numero,
+                         const std::filesystem::path& paquete);
 
 // Rolls back the pending journals of all three archives of `carpetaPrograma`. The update run
 // calls it before anything else. Throws platform::FileError when an archive with a pending

@@ -1,7 +1,7 @@
-// Arbitrary bytes as a manifest: either refused with a description or read into records that the
-// writer turns back into exactly the signed bytes (one text per manifest), never a crash; its
-// signature is checked, whatever the length (the seed of 2,000 packages is signed by RFC 8032's
-// first test key, so the check passes for it).
+// Arbitrary bytes as a manifest (and as a key chain file): either refused with a description or
+// read into records that the writer turns back into exactly the signed bytes (one text per
+// manifest), never a crash; its signature is checked, whatever the length (the seed of 2,000
+// packages is signed by RFC 8032's first test key, so the check passes for it).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,12 +12,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view texto(reinterpret_cast<const char*>(data), size);
   std::string error;
+  // The chain file's reader: refused with a description, or its lines written back byte for byte.
+  if (auto cadena = updater::release::LeerCadena(texto, &error)) {
+    std::string escrito;
+    for (const auto& c : *cadena) escrito += updater::release::LineaClave(c);
+    if (escrito != texto) std::abort();
+  } else if (!error.starts_with("línea ")) {
+    std::abort();
+  }
   std::optional<updater::release::Manifiesto> m = updater::release::LeerManifiesto(texto, &error);
   if (!m) {
     if (!error.starts_with("línea ")) std::abort();
     return 0;
   }
-  const std::string firmado = updater::release::TextoFirmado(m->lista, m->caduca, m->paquetes);
+  const std::string firmado = updater::release::TextoFirmado(m->cadena, m->lista, m->caduca, m->paquetes);
   if (texto.substr(0, m->firmado) != firmado) std::abort();
   const std::string resto = updater::release::LineaFirma(m->firma);
   const std::string_view cola = texto.substr(m->firmado);
