@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -90,5 +91,22 @@ inline void Settle(const std::filesystem::path& folder) {
   ::syncfs(fd);
   ::close(fd);
 }
+
+// A folder on tmpfs (/dev/shm), removed with what it holds when destroyed. Throws
+// std::runtime_error when there is no /dev/shm.
+struct ShmFolder {
+  std::filesystem::path path;
+  ShmFolder() {
+    char name[] = "/dev/shm/valdoria-bench-XXXXXX";
+    if (::mkdtemp(name) == nullptr) throw std::runtime_error("no /dev/shm");
+    path = name;
+  }
+  ShmFolder(const ShmFolder&) = delete;
+  ShmFolder& operator=(const ShmFolder&) = delete;
+  ~ShmFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
 
 }  // namespace platform::bench

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGoals.h"
+
 namespace platform::bench {
 
 struct Samples {
@@ -44,6 +46,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   const Samples* Find(const std::string& name) const {
     const auto it = samples_.find(name);
     return it == samples_.end() ? nullptr : &it->second;
+  }
+
+  // The paired ratios of the repetitions of benchmark `ours` against those of `baseline`.
+  Figure Ratio(const std::string& ours, const std::string& baseline) const {
+    const Samples* a = Find(ours);
+    const Samples* b = Find(baseline);
+    return a == nullptr || b == nullptr ? Figure{} : PairedRatios(a->seconds, b->seconds);
   }
 
   // For every benchmark "<ours>/<case>" with a "<baseline>/<case>": both medians with their spread,

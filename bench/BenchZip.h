@@ -15,6 +15,17 @@
 
 namespace platform::bench {
 
+// Bytes no layer can shortcut, about as compressible as the game's pictures (about 2:1).
+inline std::string Content(size_t size, uint64_t seed) {
+  std::string out(size, '\0');
+  uint64_t x = seed * 0x9e3779b97f4a7c15ull + 1;
+  for (char& c : out) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    c = static_cast<char>(x & 0x0f);
+  }
+  return out;
+}
+
 // Writes `zip` with `files` entries of `file_size` bytes each, entry i named `name(i)`.
 inline void MakeZip(const std::filesystem::path& zip, int files, size_t file_size,
                     const std::function<std::string(int)>& name) {

@@ -13,11 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGoals.h"
+
 namespace orvane3::bench {
 
-// time(numerador) / time(denominador), printed under `titulo`.
+// time(numerador) / time(denominador), printed under `titulo`; with an `objetivo`, also recorded as
+// that goal with its limit.
 struct Cociente {
   std::string titulo, numerador, denominador;
+  std::string objetivo = {};
+  platform::bench::Limit limite = platform::bench::Limit::kNone;
+  double valor = 0;
 };
 
 class Resumen : public benchmark::ConsoleReporter {
@@ -66,6 +72,11 @@ class Resumen : public benchmark::ConsoleReporter {
       std::sort(r.begin(), r.end());
       std::printf("%-*s %7.2fx %7.2fx %7.2fx %5zu\n", ancho, c.titulo.c_str(), Mediana(r), r.front(), r.back(),
                   r.size());
+    }
+    for (const Cociente& c : cocientes) {
+      if (c.objetivo.empty()) continue;
+      platform::bench::RecordGoal(c.objetivo, platform::bench::PairedRatios(Tiempos(c.numerador), Tiempos(c.denominador)),
+                                  c.limite, c.valor);
     }
   }
 

@@ -2,6 +2,13 @@
 # import only system DLLs) and GoogleTest built from Debian's source package, which has no mingw build.
 
 add_link_options(-static -static-libgcc -static-libstdc++)
+# What the players get (Release) keeps only the code and data that are reached, and no debug
+# information: the static runtimes' debug sections made Updater.exe 10 MB for 3 MB of image, and every
+# page of a larger image costs at a start under Wine. Sections aligned to whole pages in the file
+# let the loader map the image rather than copy it. The tests' builds keep their symbols.
+add_compile_options($<$<CONFIG:Release>:-ffunction-sections> $<$<CONFIG:Release>:-fdata-sections>)
+add_link_options($<$<CONFIG:Release>:-Wl,--gc-sections> $<$<CONFIG:Release>:-s>
+                 $<$<CONFIG:Release>:-Wl,--file-alignment=4096>)
 # The SDK headers: Unicode APIs, nothing of the rarely used parts.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 

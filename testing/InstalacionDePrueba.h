@@ -12,6 +12,7 @@
 #include "platform/os/TempFolder.h"
 #include "testing/ArchivoDePrueba.h"
 #include "testing/TestNginx.h"
+#include "testing/UpdaterProcess.h"
 
 namespace updater::prueba {
 
@@ -20,10 +21,10 @@ class InstalacionDePrueba : public Base {
  protected:
   InstalacionDePrueba() : nginx(www.path()) {}
 
-  // Copies `programa` into the program folder as `nombre`, with Configs.ini holding `configs`,
-  // an empty TMP/ and a map archive of one empty entry.
+  // Lays `programa` into the program folder as `nombre` (with its modules), with Configs.ini
+  // holding `configs`, an empty TMP/ and a map archive of one empty entry.
   void Instalar(const std::filesystem::path& programa, const std::string& nombre, const std::string& configs) {
-    std::filesystem::copy_file(programa, prog.path() / nombre);
+    InstalarPrograma(programa, prog.path(), nombre);
     Escribir(prog.path() / "Configs.ini", configs);
     std::filesystem::create_directory(prog.path() / "TMP");
     Escribir(prog.path() / "Mapas/Mapas.VDR", BytesCabecera(0, 7) + BytesIndice({{0, 0}}));

@@ -24,13 +24,14 @@ namespace platform {
 class TestNginx {
  public:
   // Serves the files below `root` (which must stay alive as long as the server); `server` holds
-  // further directives of the server block (a location with a rate limit, an access log).
-  explicit TestNginx(const std::filesystem::path& root, const std::string& server = "") {
-    port_ = FreePort();
+  // further directives of the server block (a location with a rate limit, an access log). It
+  // listens on `port`, or on a free port when 0.
+  explicit TestNginx(const std::filesystem::path& root, const std::string& server = "", int port = 0) {
+    port_ = port != 0 ? port : FreePort();
     const std::string d = dir_.path().string();
     std::ofstream(dir_.path() / "nginx.conf")
         << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << d << "/nginx.pid;\n"
-        << "error_log " << d << "/error.log;\nevents { worker_connections 64; }\nhttp {\n"
+        << "error_log " << d << "/error.log;\nevents { worker_connections 512; }\nhttp {\n"
         << "  access_log off;\n  client_body_temp_path " << d << "/body;\n  proxy_temp_path " << d
         << "/proxy;\n  fastcgi_temp_path " << d << "/fastcgi;\n  uwsgi_temp_path " << d << "/uwsgi;\n"
         << "  scgi_temp_path " << d << "/scgi;\n  types { application/zip zip; text/plain txt; }\n"
@@ -60,7 +61,7 @@ class TestNginx {
   const std::filesystem::path& folder() const { return dir_.path(); }
   std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
 
- private:
+  // A port of 127.0.0.1 that was free a moment ago: nothing listens there.
   static int FreePort() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -73,6 +74,7 @@ class TestNginx {
     return ntohs(a.sin_port);
   }
 
+ private:
   bool Accepts() const {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};

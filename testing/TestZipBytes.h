@@ -39,8 +39,12 @@ inline std::string MakeZip(const std::vector<Raw>& entries, bool zip64 = false) 
     const uint64_t offset = out.size();
     Put(out, 0x04034b50, 4);
     Put(out, 20, 2), Put(out, r.flags, 2), Put(out, r.method, 2), Put(out, 0, 4), Put(out, crc, 4);
-    Put(out, r.data.size(), 4), Put(out, r.size, 4), Put(out, r.name.size(), 2), Put(out, 0, 2);
-    out += r.name + r.data;
+    // Zip64 local headers carry both sizes in their own extra field, as the directory does.
+    std::string local_extra;
+    if (zip64) Put(local_extra, 1, 2), Put(local_extra, 16, 2), Put(local_extra, r.size, 8), Put(local_extra, r.data.size(), 8);
+    Put(out, zip64 ? 0xffffffff : r.data.size(), 4), Put(out, zip64 ? 0xffffffff : r.size, 4);
+    Put(out, r.name.size(), 2), Put(out, local_extra.size(), 2);
+    out += r.name + local_extra + r.data;
     std::string extra;
     if (zip64) Put(extra, 1, 2), Put(extra, 24, 2), Put(extra, r.size, 8), Put(extra, r.data.size(), 8), Put(extra, offset, 8);
     Put(directory, 0x02014b50, 4);

@@ -168,5 +168,20 @@ TEST_F(ConfigsIni, LeerIniCutsLongValuesTo4999Characters) {
   EXPECT_EQ(LeerIni(ini(), "S", "k"), std::string(4999, 'y'));
 }
 
+// Many keys from one read: every key as LeerIni gives it, from the file as it was when read.
+TEST_F(ConfigsIni, IniLeidoReadsTheFileOnceForAllItsKeys) {
+  Write(dir.path() / "configs.INI", "[S]\nk=" + std::string(6000, 'x') + "\nshort=  a b  \n[t]\nK2 = 2\n");
+  const IniLeido leido(ini());
+  std::filesystem::remove(dir.path() / "configs.INI");
+  EXPECT_EQ(leido.Leer("S", "k"), std::string(4999, 'x'));
+  EXPECT_EQ(leido.Leer("s", "SHORT"), "a b");
+  EXPECT_EQ(leido.Leer("T", "k2"), "2");
+  EXPECT_EQ(leido.Leer("S", "none"), "");
+  EXPECT_EQ(leido.Leer("U", "k"), "");
+  EXPECT_EQ(IniLeido(ini()).Leer("S", "short"), "");
+  std::filesystem::create_directory(ini());
+  EXPECT_THROW(IniLeido{ini()}, ErrorActualizacion);
+}
+
 }  // namespace
 }  // namespace updater

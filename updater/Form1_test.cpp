@@ -100,7 +100,7 @@ struct DescargaRetenida {
                              });
     });
     http.Start();
-    std::filesystem::copy_file(UPDATER_PROGRAMA, prog.path() / "Updater");
+    prueba::InstalarPrograma(UPDATER_PROGRAMA, prog.path());
     std::filesystem::copy_file(UPDATER_MODULO_VENTANA,
                                prog.path() / std::filesystem::path(UPDATER_MODULO_VENTANA).filename());
     prueba::Escribir(prog.path() / "Configs.ini", "[INIT]\r\nversion=1\r\n");
@@ -248,7 +248,7 @@ TEST(Form1, TheErrorAndNoUpdatesBoxesShowTheirWholeTextAndAnswerMouseAndEscape) 
   });
   http.Start();
   platform::TempFolder prog;
-  std::filesystem::copy_file(UPDATER_PROGRAMA, prog.path() / "Updater");
+  prueba::InstalarPrograma(UPDATER_PROGRAMA, prog.path());
   std::filesystem::copy_file(UPDATER_MODULO_VENTANA, prog.path() / std::filesystem::path(UPDATER_MODULO_VENTANA).filename());
   prueba::Escribir(prog.path() / "Configs.ini", "[INIT]\r\nversion=1\r\n");
   prueba::Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=127.0.0.1:" + std::to_string(http.port()) +
@@ -268,7 +268,7 @@ TEST(Form1, TheErrorAndNoUpdatesBoxesShowTheirWholeTextAndAnswerMouseAndEscape) 
     publicada = c.publicada;
     // The box's text as the terminal mode prints it: the title line, then the text. With
     // UPDATER_TERMINAL=1 the run stays in the terminal although a display is there, and loads no
-    // window library.
+    // window library; installing nothing, it loads no zip library either.
     platform::TempFolder loader_log;
     const prueba::Salida terminal =
         prueba::Ejecutar(prog.path() / "Updater", "",
@@ -278,7 +278,8 @@ TEST(Form1, TheErrorAndNoUpdatesBoxesShowTheirWholeTextAndAnswerMouseAndEscape) 
     std::string loaded;
     for (const auto& f : std::filesystem::directory_iterator(loader_log.path())) loaded += prueba::Leer(f.path());
     EXPECT_NE(loaded.find("libcurl"), std::string::npos) << "no loader log";
-    for (const char* library : {"libSDL2", "libfontconfig", "libfreetype", "UpdaterWindow", "libX11"}) {
+    for (const char* library :
+         {"libSDL2", "libfontconfig", "libfreetype", "UpdaterWindow", "libX11", "libarchive", "UpdaterZip"}) {
       EXPECT_EQ(loaded.find(library), std::string::npos) << library << " loaded in the terminal";
     }
     const size_t title = terminal.out.find("Valdoria - Brisvel\n");

@@ -1,21 +1,29 @@
 #include "updater/General.h"
 
-#include <span>
-
 #include "platform/ini/PrivateProfile.h"
 #include "updater/ErrorActualizacion.h"
 
 namespace updater {
 
-std::string LeerIni(const std::filesystem::path& file, std::string_view section, std::string_view key) {
-  // The reader leaves the buffer's spaces after the value's NUL; strip them, then the NUL.
-  std::string buffer(5000, ' ');
+// The length a value keeps through the reader's 5000-character buffer and its NUL.
+constexpr size_t kLargoMaximo = 4999;
+
+IniLeido::IniLeido(const std::filesystem::path& file) {
   std::string error;
-  platform::GetPrivateProfileStringA(section, key, "", std::span<char>(buffer), file, &error);
+  text_ = platform::ReadPrivateProfile(file, &error);
   if (!error.empty()) throw ErrorActualizacion("No se pudo leer la configuración: " + error + ".");
-  size_t last = buffer.find_last_not_of(' ');
-  buffer.resize(last == std::string::npos ? 0 : last);
-  return buffer;
+}
+
+std::string IniLeido::Leer(std::string_view section, std::string_view key) const {
+  if (!text_) return "";
+  std::optional<std::string> value = text_->Get(section, key);
+  if (!value) return "";
+  if (value->size() > kLargoMaximo) value->resize(kLargoMaximo);
+  return std::move(*value);
+}
+
+std::string LeerIni(const std::filesystem::path& file, std::string_view section, std::string_view key) {
+  return IniLeido(file).Leer(section, key);
 }
 
 bool EscribirIni(const std::filesystem::path& file, std::string_view section, std::string_view key,

@@ -4,9 +4,11 @@
 
 #include "platform/os/CaseInsensitivePath.h"
 #include "platform/net/ModDownload.h"
+#include "platform/os/PathText.h"
 #include "platform/os/RegularFile.h"
 #include "platform/os/TemporaryName.h"
 #include "updater/Configuracion_Usuario.h"
+#include "updater/OrdenEspejos.h"
 #include "updater/Packages.h"
 
 namespace updater {
@@ -17,15 +19,17 @@ using platform::TemporaryKind;
 
 // Whether the cleanup removes the file `nombre` at `depth` below the installation: only a
 // temporary that the updater itself makes there, never a file of the same form a player made.
-bool EsPropio(const platform::ParsedTemporary& t, int depth, const std::string& configs) {
+// `enDescargas`: it lies in the download folder.
+bool EsPropio(const platform::ParsedTemporary& t, int depth, bool enDescargas, const std::string& configs) {
   switch (t.kind) {
     case TemporaryKind::kExtraction:  // a zip package may have been extracting into any folder
     case TemporaryKind::kRemoval:
     case TemporaryKind::kSetAside:
       return true;
     case TemporaryKind::kReplacement:  // the settings files that the updater rewrites
-      return depth == 0 &&
-             (platform::EqualsIgnoringCase(t.of, configs) || platform::EqualsIgnoringCase(t.of, "Updater.ini"));
+      return (depth == 0 &&
+              (platform::EqualsIgnoringCase(t.of, configs) || platform::EqualsIgnoringCase(t.of, "Updater.ini"))) ||
+             (enDescargas && platform::EqualsIgnoringCase(t.of, kArchivoEspejos));  // the kept mirror order
     case TemporaryKind::kPartial:  // the download folder's: resumable ones stay (below)
     case TemporaryKind::kPartialRecord:
     case TemporaryKind::kOldPartial:
@@ -37,8 +41,9 @@ bool EsPropio(const platform::ParsedTemporary& t, int depth, const std::string& 
 }  // namespace
 
 void LimpiarTemporales(const fs::path& carpetaPrograma) {
-  platform::LimpiarDescargasInterrumpidas(CarpetaDescargas(carpetaPrograma));
-  const std::string configs = RutaConfiguracion(carpetaPrograma).filename().string();
+  const fs::path tmp = CarpetaDescargas(carpetaPrograma);
+  platform::LimpiarDescargasInterrumpidas(tmp);
+  const std::string configs = platform::PathText(RutaConfiguracion(carpetaPrograma).filename());
   std::error_code ec;
   fs::recursive_directory_iterator it(carpetaPrograma, fs::directory_options::skip_permission_denied, ec);
   for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
@@ -47,9 +52,10 @@ void LimpiarTemporales(const fs::path& carpetaPrograma) {
       it.disable_recursion_pending();
       continue;
     }
-    const std::optional<platform::ParsedTemporary> t = platform::ParseTemporaryName(it->path().filename().string());
+    const std::optional<platform::ParsedTemporary> t = platform::ParseTemporaryName(platform::PathText(it->path().filename()));
     std::error_code tipo;
-    if (t && EsPropio(*t, it.depth(), configs) && it->symlink_status(tipo).type() == fs::file_type::regular) {
+    const bool enDescargas = it.depth() == 1 && it->path().parent_path() == tmp;
+    if (t && EsPropio(*t, it.depth(), enDescargas, configs) && it->symlink_status(tipo).type() == fs::file_type::regular) {
       fs::remove(it->path(), tipo);
     }
   }

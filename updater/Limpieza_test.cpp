@@ -66,7 +66,7 @@ TEST(LimpiarTemporales, RemovesOnlyTheUpdatersOwnLeftovers) {
   const std::vector<std::string> ours = {
       "TMP/.12.BMP.part-a1B2c3", "TMP/.x.zip.part-ZZZZZZ", ".unzip-1-2-3.tmp",
       "Graficos/.unzip-123-4567890-12.tmp", "Graficos/Sub/.unzip-9-9-9.tmp", ".Configs.ini.tmp-Ab12Cd",
-      ".CONFIGS.INI.tmp-zzzzzz",
+      ".CONFIGS.INI.tmp-zzzzzz", "TMP/..espejos.tmp-q1W2e3",
   };
   const std::vector<std::string> players = {
       "TMP/12.BMP", "TMP/.12.BMP.part-abc", "TMP/12.BMP.part-abcdef", "Graficos/unzip-1-2-3.tmp",
@@ -74,6 +74,7 @@ TEST(LimpiarTemporales, RemovesOnlyTheUpdatersOwnLeftovers) {
       "Graficos/.Configs.ini.tmp-Ab12Cd", ".Otro.ini.tmp-Ab12Cd", ".Configs.ini.tmp-Ab12C", "mis.tmp",
       "Configs.ini", ".borrado-1.tmp", ".borrado-x-2.tmp", "Mapas/.borrado-1-2.tmp.old", ".Valdoria.exe.old-",
       ".Valdoria.exe.old-12a", "TMP/.12.BMP.tmp-Ab12Cd", "TMP/..12.BMP.part-info.tmp-Ab12C", ".tmp-Ab12Cd",
+      "TMP/.espejos", "..espejos.tmp-q1W2e3", "Graficos/..espejos.tmp-q1W2e3",
   };
   for (const auto& name : ours) prueba::Escribir(dir.path() / name, "x");
   for (const auto& name : players) prueba::Escribir(dir.path() / name, "x");

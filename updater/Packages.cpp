@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/os/CaseInsensitivePath.h"
@@ -10,6 +11,7 @@
 #include "platform/os/ErrnoText.h"
 #include "platform/net/ModDownload.h"
 #include "platform/zip/ModUnZip.h"
+#include "platform/os/PathText.h"
 #include "updater/release/ComprobacionFirma.h"
 #include "updater/ErrorActualizacion.h"
 #include "updater/ProgresoDescargas.h"
@@ -27,19 +29,50 @@ std::filesystem::path CarpetaDescargas(const std::filesystem::path& carpetaProgr
 
 namespace {
 
+std::string Minusculas(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+}  // namespace
+
+std::vector<std::string> NombresEnDescargas(const EstadoActualizacion& run) {
+  std::set<std::string> ocupados;
+  for (int i = 1; i <= run.CantidadActualizaciones; ++i) ocupados.insert(Minusculas(run.Actualizaciones(i).Archivo));
+  std::set<std::string> usados;
+  std::vector<std::string> nombres;
+  for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
+    const std::string& archivo = run.Actualizaciones(i).Archivo;
+    std::string nombre = archivo;
+    for (int k = 2; usados.count(Minusculas(nombre)) != 0; ++k) {
+      nombre = archivo + "." + std::to_string(k);
+      if (ocupados.count(Minusculas(nombre)) != 0) nombre = archivo;  // a name of the list: the next number
+    }
+    usados.insert(Minusculas(nombre));
+    nombres.push_back(std::move(nombre));
+  }
+  return nombres;
+}
+
+namespace {
+
 constexpr std::string_view kNoCoincide = "no coincide con su firma: ";
 
 // The bytes of every package that will be downloaded: from the signed lines, else as the server
 // gives their lengths (nothing when it does not give them all).
 std::optional<uint64_t> LongitudTotal(const EstadoActualizacion& run, const platform::TransferTimeouts& timeouts,
-                                      std::span<const release::PaqueteFirmado> firmados) {
+                                      std::span<const release::PaqueteFirmado> firmados,
+                                      const platform::Servidores* servidores) {
   platform::TransferOptions options;
   options.timeouts = timeouts;
   uint64_t total = 0;
   for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
     const Actualizacion& a = run.Actualizaciones(i);
     if (!EsNombrePlano(a.Archivo)) continue;
-    std::optional<uint64_t> length = firmados.empty() ? platform::HttpContentLength(a.URL, options)
+    std::optional<uint64_t> length = firmados.empty() ? platform::HttpContentLength(
+                                                          servidores ? servidores->EnElPreferido(a.URL) : a.URL, options)
                                                       : firmados[static_cast<size_t>(i - 1)].longitud;
     if (!length) return std::nullopt;
     total += *length;
@@ -52,7 +85,8 @@ std::optional<uint64_t> LongitudTotal(const EstadoActualizacion& run, const plat
 // reason in `error`, and `rechazada` set when the bytes differed from the signed line.
 bool DescargarUnaVez(const Actualizacion& a, const std::filesystem::path& destino,
                      const platform::TransferTimeouts& timeouts, const release::PaqueteFirmado* firmado,
-                     std::string& error, const std::function<void(uint64_t)>& recibidos, bool& rechazada) {
+                     platform::Servidores* servidores, std::string& error,
+                     const std::function<void(uint64_t)>& recibidos, bool& rechazada) {
   rechazada = false;
   std::optional<platform::Sha256> hash;
   uint64_t longitud = 0;
@@ -75,7 +109,9 @@ bool DescargarUnaVez(const Actualizacion& a, const std::filesystem::path& destin
     }
     if (recibidos) recibidos(longitud);
   };
-  if (!platform::DescargarArchivo(a.URL, destino, timeouts, &error, observar)) return false;
+  platform::Reintentos reintentos;
+  reintentos.servidores = servidores;
+  if (!platform::DescargarArchivo(a.URL, destino, timeouts, reintentos, &error, observar)) return false;
   if (firmado == nullptr) return true;
   if (!hash) hash.emplace();  // an empty body shows no piece
   const std::string diferencia = release::DiferenciaPaquete(*firmado, longitud, hash->Final());
@@ -87,33 +123,35 @@ bool DescargarUnaVez(const Actualizacion& a, const std::filesystem::path& destin
   return false;
 }
 
-// As DescargarUnaVez; a signed package that continued a partial file of an earlier run and then
+// As DescargarUnaVez (`rechazada` as there, for the last try); a signed package that continued a partial file of an earlier run and then
 // differs from its signature may owe that to the kept part (written by another version of the
 // file, or damaged on the disk): it is downloaded once more, whole, before it counts as failed.
 bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, const platform::TransferTimeouts& timeouts,
-               const release::PaqueteFirmado* firmado, std::string& error,
-               const std::function<void(uint64_t)>& recibidos) {
+               const release::PaqueteFirmado* firmado, platform::Servidores* servidores, std::string& error,
+               const std::function<void(uint64_t)>& recibidos, bool& rechazada) {
   const bool reanudada = firmado != nullptr && platform::HayDescargaParcial(destino);
-  bool rechazada = false;
-  if (DescargarUnaVez(a, destino, timeouts, firmado, error, recibidos, rechazada)) return true;
+  if (DescargarUnaVez(a, destino, timeouts, firmado, servidores, error, recibidos, rechazada)) return true;
   // A refusal by the signature keeps nothing to resume (checked all the same): the next try is whole.
   if (!reanudada || !rechazada || platform::HayDescargaParcial(destino)) return false;
-  return DescargarUnaVez(a, destino, timeouts, firmado, error, recibidos, rechazada);
+  return DescargarUnaVez(a, destino, timeouts, firmado, servidores, error, recibidos, rechazada);
 }
 
 }  // namespace
 
 void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
                               const platform::TransferTimeouts& timeouts, StatusDisplay& estado,
-                              std::span<const release::PaqueteFirmado> firmados, ProgressDisplay* progreso) {
+                              std::span<const release::PaqueteFirmado> firmados, ProgressDisplay* progreso,
+                              platform::Servidores* servidores) {
   const std::filesystem::path tmp = CarpetaDescargas(carpetaPrograma);
   std::optional<ProgresoDescargas> progress;
   if (progreso != nullptr) {
-    progress.emplace(*progreso, LongitudTotal(run, timeouts, firmados), run.CantidadActualizaciones);
+    progress.emplace(*progreso, LongitudTotal(run, timeouts, firmados, servidores), run.CantidadActualizaciones);
   }
   std::function<void(uint64_t)> recibidos;
   if (progress) recibidos = [&progress](uint64_t bytes) { progress->Recibidos(bytes); };
+  const std::vector<std::string> nombres = NombresEnDescargas(run);
   std::string fallidas;
+  bool firmaFallida = false;
   for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
     estado.SetCaption("Descargando " + std::to_string(i) + " de " + std::to_string(run.CantidadActualizaciones) +
                       " actualizaciones");
@@ -122,11 +160,17 @@ void DescargarActualizaciones(const EstadoActualizacion& run, const std::filesys
     if (progress) progress->Empieza(i);
     std::string error;
     const release::PaqueteFirmado* firmado = firmados.empty() ? nullptr : &firmados[static_cast<size_t>(i - 1)];
-    if (!Descargar(a, tmp / a.Archivo, timeouts, firmado, error, recibidos)) {
+    bool rechazada = false;
+    if (!Descargar(a, tmp / nombres[static_cast<size_t>(i - 1)], timeouts, firmado, servidores, error, recibidos,
+                   rechazada)) {
       fallidas += (fallidas.empty() ? "" : "; ") + a.URL + " (" + error + ")";
+      firmaFallida = firmaFallida || rechazada;
     }
   }
   if (progress && fallidas.empty()) progress->Termina();
+  // Bytes that differ from their signature are no fault of the player's connection: the player
+  // is told what to do.
+  if (firmaFallida) throw release::ErrorFirma("no se pudieron descargar las actualizaciones: " + fallidas);
   if (!fallidas.empty()) {
     throw ErrorActualizacion("No se pudieron descargar las actualizaciones: " + fallidas +
                              ". No se instaló nada; se volverá a intentar en el próximo inicio.");
@@ -142,21 +186,34 @@ std::string Mayusculas(std::string s) {
   return s;
 }
 
-// Installs the package `a` by its kind. Returns false for a patch that failed for a reason another
-// try may cure (it was reported in `box`). REQUIRES: a has at least four characters.
-bool Instalar(const std::filesystem::path& carpetaPrograma, const std::filesystem::path& tmp, platform::MsgBox& box,
-              const std::string& a) {
+// Makes the patches of `sesion` durable. Throws ErrorActualizacion.
+void TerminarParches(SesionDeParches& sesion) {
+  try {
+    sesion.Terminar();
+  } catch (const platform::FileError& e) {
+    throw ErrorActualizacion(std::string("No se pudieron guardar en el disco los recursos parcheados: ") + e.what() +
+                             ". La versión instalada no cambió; se volverá a intentar en el próximo inicio.");
+  }
+}
+
+// Installs the package `a`, downloaded as `descarga`, by its kind. Returns false for a patch that
+// failed for a reason another try may cure (it was reported in `box`).
+// REQUIRES: a has at least four characters.
+bool Instalar(SesionDeParches& sesion, const std::filesystem::path& carpetaPrograma,
+              const std::filesystem::path& descarga, platform::MsgBox& box, const std::string& a) {
   const std::string tipo = Mayusculas(a.substr(a.size() - 3));
   const std::string numero = a.substr(0, a.size() - 4);
   ResultadoParche parche = ResultadoParche::kHecho;
   if (tipo == "BMP") {
-    parche = Parchear(carpetaPrograma, box, TipoRecurso::Graficos, numero);
+    parche = Parchear(sesion, carpetaPrograma, box, TipoRecurso::Graficos, numero, descarga);
   } else if (tipo == "MAP") {
-    parche = Parchear(carpetaPrograma, box, TipoRecurso::Mapas, numero);
+    parche = Parchear(sesion, carpetaPrograma, box, TipoRecurso::Mapas, numero, descarga);
   } else if (tipo == "JPG") {
-    parche = Parchear(carpetaPrograma, box, TipoRecurso::Interface, numero);
+    parche = Parchear(sesion, carpetaPrograma, box, TipoRecurso::Interface, numero, descarga);
   } else if (tipo == "ZIP") {
-    platform::ResultadoDescomprimir r = platform::Descomprimir(tmp / a, carpetaPrograma);
+    // A zip may bring a whole new archive: no journal of an earlier patch may outlive it.
+    TerminarParches(sesion);
+    platform::ResultadoDescomprimir r = platform::Descomprimir(descarga, carpetaPrograma);
     if (!r) throw ErrorActualizacion(r.descripcion);
   }
   // A fault of the release itself stays reported and passed, as ever: no retry can cure it.
@@ -168,6 +225,9 @@ bool Instalar(const std::filesystem::path& carpetaPrograma, const std::filesyste
 void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesystem::path& carpetaPrograma,
                              platform::MsgBox& box) {
   const std::filesystem::path tmp = CarpetaDescargas(carpetaPrograma);
+  // The patches between zips are flushed together: one journal and one flush per archive.
+  SesionDeParches sesion(platform::RealFileAccess());
+  const std::vector<std::string> nombres = NombresEnDescargas(run);
   std::string fallidas;
   for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
     const std::string& a = run.Actualizaciones(i).Archivo;
@@ -177,21 +237,22 @@ void InstalarActualizaciones(const EstadoActualizacion& run, const std::filesyst
                                "\": su nombre es demasiado corto para tener una extensión.");
     }
     // The download goes whatever its installation did: a failed one is downloaded again next time.
+    const std::filesystem::path descarga = platform::ResolveIgnoringCase(tmp, nombres[static_cast<size_t>(i - 1)]);
     std::exception_ptr fallo;
     try {
-      if (!Instalar(carpetaPrograma, tmp, box, a)) fallidas += (fallidas.empty() ? "" : ", ") + a;
+      if (!Instalar(sesion, carpetaPrograma, descarga, box, a)) fallidas += (fallidas.empty() ? "" : ", ") + a;
     } catch (...) {
       fallo = std::current_exception();
     }
-    const std::filesystem::path descarga = platform::ResolveIgnoringCase(tmp, a);
     std::error_code ec;
     bool borrado = std::filesystem::remove(descarga, ec);
     if (fallo) std::rethrow_exception(fallo);
     if (!borrado) {
-      throw ErrorActualizacion("No se pudo borrar la descarga " + descarga.string() + ": " +
+      throw ErrorActualizacion("No se pudo borrar la descarga " + platform::PathText(descarga) + ": " +
                                (ec ? platform::DescribeErrno(ec.value()) : std::string("el archivo no existe")) + ".");
     }
   }
+  TerminarParches(sesion);
   // Recorded as installed, a failed package would never be tried again.
   if (!fallidas.empty()) {
     throw ErrorActualizacion("No se pudieron instalar las actualizaciones " + fallidas +

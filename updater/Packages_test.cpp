@@ -124,6 +124,20 @@ TEST_F(Descargas, AFailedDownloadStopsTheRunNamingThePackage) {
   EXPECT_EQ(Names(dir.path() / "tmp"), (std::vector<std::string>{"1.zip", "2.zip"}));
 }
 
+TEST(NombresEnDescargas, EachEntryOfARepeatedNameGetsAFileOfItsOwn) {
+  const std::pair<std::vector<std::string>, std::vector<std::string>> casos[] = {
+      {{"7.MAP", "3.zip"}, {"7.MAP", "3.zip"}},
+      {{"7.MAP", "7.map", "7.MAP"}, {"7.MAP", "7.map.2", "7.MAP.3"}},
+      // A number that another entry's name takes is passed over.
+      {{"3.zip", "3.ZIP", "3.zip.2"}, {"3.zip", "3.ZIP.3", "3.zip.2"}},
+  };
+  for (const auto& [archivos, nombres] : casos) {
+    EstadoActualizacion run;
+    for (const std::string& a : archivos) run.Actualizaciones(++run.CantidadActualizaciones).Archivo = a;
+    EXPECT_EQ(NombresEnDescargas(run), nombres) << archivos[1];
+  }
+}
+
 TEST_F(Descargas, AResumedPackageThatDiffersFromItsSignatureIsDownloadedWholeOnceMore) {
   std::string content;
   for (int i = 0; content.size() < 50000; ++i) content += "byte firmado " + std::to_string(i) + "\n";

@@ -15,8 +15,10 @@
 #include "updater/ErrorActualizacion.h"
 #include "updater/Limpieza.h"
 #include "updater/ListaActualizaciones.h"
+#include "updater/OrdenEspejos.h"
 #include "updater/Packages.h"
 #include "updater/archive/Parcheo.h"
+#include "updater/release/Codificacion.h"
 #include "updater/release/ComprobacionFirma.h"
 #include "updater/release/ListaFirmada.h"
 
@@ -42,12 +44,14 @@ void Actualizar(EstadoActualizacion& run, const Form1Run& v) {
   RecuperarArchivos(v.carpetaPrograma);
   LimpiarTemporales(v.carpetaPrograma);
   LeerVersion(v.carpetaPrograma, run);
+  if (v.servidores != nullptr) v.servidores->PonerEspejos(OrdenDeEspejos(v.carpetaPrograma, v.settings.Mirrors));
   const std::vector<platform::Ed25519PublicKey> claves = release::LeerClavesPublicas(v.settings.PublicKey);
   const std::string urlLista = UrlListaActualizaciones(v.settings);
   const std::string lista = ObtenerListaActualizaciones(v.Inet1, urlLista);
   std::optional<release::Manifiesto> manifiesto;
   // Every check of a signed list comes before its parse and before anything is downloaded.
-  if (!claves.empty()) manifiesto = release::ObtenerManifiesto(v.Inet1, urlLista, lista, claves, v.Ahora());
+  std::optional<platform::Ed25519PublicKey> seguida;
+  if (!claves.empty()) manifiesto = release::ObtenerManifiesto(v.Inet1, urlLista, lista, claves, v.Ahora(), &seguida);
   int16_t n = LeerListaActualizaciones(lista, run);
   std::vector<release::PaqueteFirmado> firmados;
   if (manifiesto) {
@@ -55,9 +59,15 @@ void Actualizar(EstadoActualizacion& run, const Form1Run& v) {
     for (int i = 1; i <= n; ++i) urls.push_back(run.Actualizaciones(i).URL);
     firmados = release::PaquetesFirmados(*manifiesto, urls);
   }
+  // The operator changed keys: from now on only the chain's last key signs for this player, so
+  // that a retired key (perhaps a stolen one) cannot.
+  if (seguida && !(claves.size() == 1 && claves[0] == *seguida)) {
+    GuardarClavePublica(v.carpetaPrograma, release::Base64(*seguida));
+  }
   if (n > 0) {
     v.estado.SetCaption("Descargando actualizaciones");
-    DescargarActualizaciones(run, v.carpetaPrograma, v.settings.Timeouts, v.estado, firmados, v.progreso);
+    DescargarActualizaciones(run, v.carpetaPrograma, v.settings.Timeouts, v.estado, firmados, v.progreso,
+                             v.servidores);
     v.estado.SetCaption("Instalando actualizaciones");
     InstalarActualizaciones(run, v.carpetaPrograma, v.box);
     // The recorded version says the files are in place: they must outlast a power cut first.
@@ -98,6 +108,9 @@ int Form_Activate(EstadoActualizacion& run, const Form1Run& ventana) {
   try {
     Actualizar(run, ventana);
     return 0;
+  } catch (const release::ErrorFirma& e) {
+    // A signed release that fails a check: the player is told what it means and what to do.
+    return MostrarFallo(ventana.box, release::TextoParaElJugador(e.what(), ventana.settings.WebSite));
   } catch (const std::exception& e) {
     return MostrarFallo(ventana.box, e.what());
   }

@@ -9,6 +9,7 @@
 #include "platform/os/FileAccess.h"
 #include "platform/net/Inet.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/net/Servidores.h"
 #include "updater/EstadoActualizacion.h"
 #include "updater/StatusDisplay.h"
 #include "updater/UpdaterSettings.h"
@@ -29,6 +30,9 @@ struct Form1Run {
   ProgressDisplay* progreso = nullptr;
   // The files the run flushes to disk before it records the version (tests inject faults).
   platform::FileAccess& archivos = platform::RealFileAccess();
+  // The list's host and its mirrors, shared with Inet1; the run sets the mirrors (settings.Mirrors
+  // in this installation's order) and downloads through them. Null: the packages' own servers.
+  platform::Servidores* servidores = nullptr;
 };
 
 // The title of the run's own message boxes.

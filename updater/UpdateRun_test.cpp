@@ -1,5 +1,6 @@
 #include "updater/UpdateRun.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -15,6 +16,7 @@
 #include "testing/TestZip.h"
 #include "testing/ArchivoDePrueba.h"
 #include "updater/release/Codificacion.h"
+#include "updater/release/ComprobacionFirma.h"
 #include "updater/release/Manifiesto.h"
 
 namespace updater {
@@ -170,14 +172,46 @@ TEST_F(UpdateRunTest, ASignedListExpiresByTheLocalClockBeforeAnythingIsDownloade
   EXPECT_EQ(Run(), 1);
   EXPECT_TRUE(estado.captions.empty());
   ASSERT_EQ(box->shown().size(), 1u);
-  EXPECT_EQ(box->shown()[0].text, "La firma de la lista de actualizaciones caducó el 2026-12-18T19:50:20Z (UTC): el "
-                                  "servidor debe publicar una firma nueva. No se instala nada.");
+  EXPECT_EQ(box->shown()[0].text, release::TextoParaElJugador("la firma de la lista de actualizaciones caducó el "
+                                                              "2026-12-18T19:50:20Z (UTC)",
+                                                              "www.valdoria.example"));
   EXPECT_EQ(Leer(dir.path() / "Configs.ini"), kConfigs);
 
   ahora = [] { return kCaduca; };
   EXPECT_EQ(Run({platform::kMsgBoxNo}), 0);
   EXPECT_NE(Leer(dir.path() / "Configs.ini").find("version= 2\r\n"), std::string::npos);
   EXPECT_TRUE(TmpIsEmpty());
+}
+
+TEST_F(UpdateRunTest, AKeyChangeIsRecordedInUpdaterIniBeforeAnythingIsDownloaded) {
+  const platform::Ed25519KeyPair vieja = platform::GenerateEd25519(), nueva = platform::GenerateEd25519();
+  const std::vector<release::ClaveEncadenada> cadena = {
+      {nueva.publicKey, platform::SignEd25519(vieja.privateKey, release::TextoDeClave(nueva.publicKey))}};
+  publicKey = release::Base64(vieja.publicKey);
+  files["updater.txt"] = "2#" + Url("7.MAP");
+  files["7.MAP"] = "MAP";
+  files["updater.txt.sig"] = release::FirmarManifiesto(
+      nueva.privateKey, cadena, platform::Sha256Of(files["updater.txt"]), release::AhoraUtc() + 600,
+      std::vector<release::PaqueteFirmado>{{platform::Sha256Of("MAP"), 3, Url("7.MAP")}});
+  // The key's line is written as the platform's profile writer writes one; every other byte stays.
+  const auto ini = [](const std::string& asignacion) {
+    return "[Updater]\nHost=h\n; la clave\n" + asignacion + "\nWebSite=w\n";
+  };
+
+  // A file that cannot be replaced stops the run: the player would otherwise go on trusting the old key.
+  std::filesystem::create_directory(dir.path() / "Updater.ini");
+  EXPECT_EQ(Run(), 1);
+  ASSERT_EQ(box->shown().size(), 1u);
+  EXPECT_THAT(box->shown()[0].text, ::testing::StartsWith("No se pudo guardar en Updater.ini la nueva clave pública"));
+  EXPECT_TRUE(estado.captions.empty());
+  EXPECT_EQ(Leer(dir.path() / "Configs.ini"), kConfigs);
+  EXPECT_TRUE(TmpIsEmpty());
+
+  std::filesystem::remove(dir.path() / "Updater.ini");
+  Escribir(dir.path() / "Updater.ini", ini("PublicKey = " + publicKey));
+  EXPECT_EQ(Run({platform::kMsgBoxNo}), 0);
+  EXPECT_EQ(Leer(dir.path() / "Updater.ini"), ini("PublicKey=" + release::Base64(nueva.publicKey)));
+  EXPECT_NE(Leer(dir.path() / "Configs.ini").find("version= 2\r\n"), std::string::npos);
 }
 
 TEST_F(UpdateRunTest, AFailedPatchIsReportedAndTheRunGoesOn) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "updater/ErrorActualizacion.h"
 #include "updater/General.h"
 
 namespace updater {
@@ -22,21 +23,49 @@ std::string OrDefault(std::string value, const char* fallback) {
   return value.empty() ? std::string(fallback) : value;
 }
 
+// The non-empty items of a comma-separated list, blanks around each dropped.
+std::vector<std::string> Lista(const std::string& text) {
+  std::vector<std::string> items;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find(',', at);
+    if (end == std::string::npos) end = text.size();
+    size_t first = at, last = end;
+    while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
+    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
+    if (last > first) items.push_back(text.substr(first, last - first));
+    at = end + 1;
+  }
+  return items;
+}
+
 }  // namespace
 
 UpdaterSettings LeerUpdaterSettings(const std::filesystem::path& carpetaPrograma) {
-  const std::filesystem::path file = carpetaPrograma / "Updater.ini";
+  // One read and one parse for every key: the file is opened once, not once a key.
+  const IniLeido ini(carpetaPrograma / "Updater.ini");
+  auto leer = [&ini](std::string_view key) { return ini.Leer("Updater", key); };
   UpdaterSettings s;
-  s.Host = OrDefault(LeerIni(file, "Updater", "Host"), UPDATER_DEFAULT_HOST);
-  s.WebSite = OrDefault(LeerIni(file, "Updater", "WebSite"), UPDATER_DEFAULT_WEBSITE);
-  s.Timeouts.ConnectTimeout = Seconds(LeerIni(file, "Updater", "ConnectTimeout"), UPDATER_DEFAULT_CONNECT_TIMEOUT);
-  s.Timeouts.StallTimeout = Seconds(LeerIni(file, "Updater", "StallTimeout"), UPDATER_DEFAULT_STALL_TIMEOUT);
-  s.Timeouts.ListTimeout = Seconds(LeerIni(file, "Updater", "ListTimeout"), UPDATER_DEFAULT_LIST_TIMEOUT);
-  s.Timeouts.MinSpeed = Whole(LeerIni(file, "Updater", "MinSpeed"), UPDATER_DEFAULT_MIN_SPEED, 1, kMaximaMinSpeed);
-  s.Timeouts.MinSpeedTime = Seconds(LeerIni(file, "Updater", "MinSpeedTime"), UPDATER_DEFAULT_MIN_SPEED_TIME);
-  s.PublicKey = LeerIni(file, "Updater", "PublicKey");
-  s.Progreso = Whole(LeerIni(file, "Updater", "Progreso"), 0, 0, 1) == 1;
+  s.Host = OrDefault(leer("Host"), UPDATER_DEFAULT_HOST);
+  s.Mirrors = Lista(leer("Mirrors"));
+  s.WebSite = OrDefault(leer("WebSite"), UPDATER_DEFAULT_WEBSITE);
+  s.Timeouts.ConnectTimeout = Seconds(leer("ConnectTimeout"), UPDATER_DEFAULT_CONNECT_TIMEOUT);
+  s.Timeouts.StallTimeout = Seconds(leer("StallTimeout"), UPDATER_DEFAULT_STALL_TIMEOUT);
+  s.Timeouts.ListTimeout = Seconds(leer("ListTimeout"), UPDATER_DEFAULT_LIST_TIMEOUT);
+  s.Timeouts.BusyTimeout = Seconds(leer("BusyTimeout"), UPDATER_DEFAULT_BUSY_TIMEOUT);
+  s.Timeouts.MinSpeed = Whole(leer("MinSpeed"), UPDATER_DEFAULT_MIN_SPEED, 1, kMaximaMinSpeed);
+  s.Timeouts.MinSpeedTime = Seconds(leer("MinSpeedTime"), UPDATER_DEFAULT_MIN_SPEED_TIME);
+  s.PublicKey = leer("PublicKey");
+  s.Progreso = Whole(leer("Progreso"), 0, 0, 1) == 1;
   return s;
+}
+
+void GuardarClavePublica(const std::filesystem::path& carpetaPrograma, const std::string& clave) {
+  std::string error;
+  if (!EscribirIni(carpetaPrograma / "Updater.ini", "Updater", "PublicKey", clave, &error)) {
+    throw ErrorActualizacion("No se pudo guardar en Updater.ini la nueva clave pública del juego: " + error +
+                             ". No se instaló nada; se volverá a intentar en el próximo inicio.");
+  }
 }
 
 std::string UrlListaActualizaciones(const UpdaterSettings& settings) {

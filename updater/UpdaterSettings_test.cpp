@@ -22,6 +22,8 @@ TEST(UpdaterSettings, DefaultsWithoutTheFile) {
   EXPECT_EQ(s.Timeouts.ListTimeout, 60);
   EXPECT_EQ(s.Timeouts.MinSpeed, 1024);
   EXPECT_EQ(s.Timeouts.MinSpeedTime, 30);
+  EXPECT_EQ(s.Timeouts.BusyTimeout, 60);
+  EXPECT_TRUE(s.Mirrors.empty());
   EXPECT_FALSE(s.Progreso);
   EXPECT_EQ(UrlListaActualizaciones(s), "http://" UPDATER_DEFAULT_HOST "/updater.txt");
 }
@@ -30,7 +32,8 @@ TEST(UpdaterSettings, ReadsEveryKeyAndRefusesUnusableTimeouts) {
   platform::TempFolder dir;
   std::ofstream(dir.path() / "updater.INI")
       << "[updater]\r\nHost = 127.0.0.1:8080\r\nWebSite=www.example.org\r\nConnectTimeout=3\r\n"
-         "StallTimeout=0\r\nListTimeout=20\r\nMinSpeed=512\r\nMinSpeedTime=3601\r\n";
+         "StallTimeout=0\r\nListTimeout=20\r\nMinSpeed=512\r\nMinSpeedTime=3601\r\nBusyTimeout=5\r\n"
+         "Mirrors= b.example:81 ,, c.example\t,\r\n";
   UpdaterSettings s = LeerUpdaterSettings(dir.path());
   EXPECT_EQ(UrlListaActualizaciones(s), "http://127.0.0.1:8080/updater.txt");
   EXPECT_EQ(s.WebSite, "www.example.org");
@@ -39,6 +42,12 @@ TEST(UpdaterSettings, ReadsEveryKeyAndRefusesUnusableTimeouts) {
   EXPECT_EQ(s.Timeouts.ListTimeout, 20);
   EXPECT_EQ(s.Timeouts.MinSpeed, 512);
   EXPECT_EQ(s.Timeouts.MinSpeedTime, UPDATER_DEFAULT_MIN_SPEED_TIME);
+  EXPECT_EQ(s.Timeouts.BusyTimeout, 5);
+  EXPECT_EQ(s.Mirrors, (std::vector<std::string>{"b.example:81", "c.example"}));
+  for (const char* busy : {"0", "3601", "x"}) {
+    std::ofstream(dir.path() / "updater.INI") << "[Updater]\r\nBusyTimeout=" << busy << "\r\n";
+    EXPECT_EQ(LeerUpdaterSettings(dir.path()).Timeouts.BusyTimeout, UPDATER_DEFAULT_BUSY_TIMEOUT) << busy;
+  }
   for (const char* speed : {"0", "-5", "104857601", "1k"}) {
     std::ofstream(dir.path() / "updater.INI") << "[Updater]\r\nMinSpeed=" << speed << "\r\n";
     EXPECT_EQ(LeerUpdaterSettings(dir.path()).Timeouts.MinSpeed, UPDATER_DEFAULT_MIN_SPEED) << speed;

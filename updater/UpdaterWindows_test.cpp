@@ -12,17 +12,21 @@
 #include <set>
 #include <string>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "platform/crypto/Crypto.h"
 #include "platform/os/TempFolder.h"
 #include "testing/TestHttpServer.h"
-#include "testing/InstalacionDePrueba.h"
+#include "testing/TestNginx.h"
 #include "testing/TestPartialDownload.h"
 #include "testing/TestZip.h"
+#include "testing/EspejosDePrueba.h"
 #include "testing/UpdaterProcess.h"
+#include "testing/WindowsStage.h"
 #include "testing/XvfbTools.h"
 #include "testing/ArchivoDePrueba.h"
+#include "testing/InstalacionDePrueba.h"
 #include "updater/release/Codificacion.h"
 #include "updater/release/FechaUtc.h"
 #include "updater/release/Manifiesto.h"
@@ -37,16 +41,11 @@ using prueba::Leer;
 
 constexpr const char* kConfigs = "[INIT]\r\nversion=3\r\nResolucion=800x600\r\n\r\n[SONIDO]\r\nMusica=1\r\n";
 
-class UpdaterWindows : public prueba::InstalacionDePrueba<> {
+class UpdaterWindows : public prueba::InstalacionDePrueba<prueba::WindowsStageTest> {
  protected:
   void SetUp() override {
-    const char* prefix = std::getenv("WINEPREFIX");
-    const char* stage = std::getenv("VALDORIA_WINDOWS_E2E");
-    if (prefix == nullptr || !std::filesystem::exists(UPDATER_WINDOWS_PROGRAMA)) {
-      if (stage != nullptr && std::string(stage) == "1") FAIL() << "no Wine prefix or no " << UPDATER_WINDOWS_PROGRAMA;
-      GTEST_SKIP() << "needs the Windows build and a Wine prefix (the Windows stage of scripts/test)";
-    }
-    prefix_ = prefix;
+    WindowsStageTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     Instalar(UPDATER_WINDOWS_PROGRAMA, "Updater.exe", kConfigs);
     std::filesystem::copy_file(VALDORIA_DE_PRUEBA, prog.path() / "Valdoria.exe");
     EscribirUpdaterIni("WebSite=www.valdoria.example\r\n");
@@ -72,7 +71,6 @@ class UpdaterWindows : public prueba::InstalacionDePrueba<> {
     return names;
   }
 
-  std::string prefix_;
   // Wine keeps files of its own in HOME: not in the program folder, whose every name is checked.
   platform::TempFolder home;
 };
@@ -140,6 +138,54 @@ TEST_F(UpdaterWindows, AHostilePackageChangesNothingAndAFailedDownloadStopsTheRu
                 "próximo inicio.\n");
   EXPECT_EQ(Leer(prog.path() / "Configs.ini"), kConfigs);
   EXPECT_EQ(Names(), before);
+}
+
+// The list and its signature are asked for fresh, as the packages are: a proxy's old copy of either
+// would hide a release or fail its check. A signature that cannot be had tells the player what to do.
+TEST_F(UpdaterWindows, TheListAndItsSignatureAreAskedForFresh) {
+  std::mutex m;
+  std::vector<std::string> pedidos;
+  platform::TestHttpServer http;
+  const auto anotar = [&](const httplib::Request& q) {
+    std::lock_guard<std::mutex> lock(m);
+    pedidos.push_back(q.path + " " + q.get_header_value("Cache-Control") + " " + q.get_header_value("Pragma"));
+  };
+  http.server.Get("/updater.txt", [&](const httplib::Request& q, httplib::Response& r) {
+    anotar(q);
+    r.set_content("4#" + http.Url("/p/4.map"), "text/plain");
+  });
+  http.server.Get("/updater.txt.sig", [&](const httplib::Request& q, httplib::Response& r) {
+    anotar(q);
+    r.status = 404;
+  });
+  http.Start();
+  Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=127.0.0.1:" + std::to_string(http.port()) +
+                                            "\r\nWebSite=www.valdoria.example\r\nPublicKey=" +
+                                            "AQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQE=\r\n");
+  const prueba::Salida s = Run("");
+  http.Stop();
+  EXPECT_EQ(s.status, 1);
+  EXPECT_NE(s.out.find("Valdoria - Brisvel\nNo se pudo comprobar que la actualización publicada sea auténtica, así "
+                       "que no se instaló nada y el juego sigue como estaba. Inténtelo de nuevo más tarde; si el "
+                       "problema continúa, consulte la página oficial en www.valdoria.example . Detalle: no se pudo "
+                       "descargar la firma de la lista, http://127.0.0.1:" +
+                       std::to_string(http.port()) +
+                       "/updater.txt.sig (el servidor respondió con el estado HTTP 404).\n"),
+            std::string::npos)
+      << s.out;
+  std::lock_guard<std::mutex> lock(m);
+  EXPECT_EQ(pedidos, (std::vector<std::string>{"/updater.txt no-cache no-cache", "/updater.txt.sig no-cache no-cache"}));
+  EXPECT_EQ(Leer(prog.path() / "Configs.ini"), kConfigs);
+}
+
+TEST_F(UpdaterWindows, WithTheHostDownAndAMirrorBusyTheRunIsServedByTheNextMirror) {
+  prueba::EspejosDePrueba espejos(www.path());
+  espejos.Preparar(prog.path());
+
+  const prueba::Salida s = Run("n\n");
+  EXPECT_EQ(s.status, 0) << s.out;
+  espejos.Comprobar(s.out, prog.path());
+  espejos.ComprobarOcupado(prog.path(), [this] { return Run(""); });
 }
 
 TEST_F(UpdaterWindows, FilesElsewhereUnderTheUpdatersNamesAreNeverWrittenThrough) {

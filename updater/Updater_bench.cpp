@@ -12,7 +12,10 @@
 // With the Windows build (UPDATER_WINDOWS_PROGRAMA, the path of its Updater.exe) and a Wine prefix
 // (WINEPREFIX), the same cases run Updater.exe under Wine too, each in an installation of its own:
 // the ratio Updater.exe / Updater is what the Windows forms (WinHTTP, the wide file API, zips on
-// zlib's inflate) plus Wine cost against the Linux forms on the same files.
+// zlib's inflate) plus Wine cost against the Linux forms on the same files. Beside it, under the
+// same Wine, the least Windows program that makes the same requests and writes (minimo, the
+// build's ActualizacionMinima.exe) and one that does nothing (vacio, ProgramaVacio.exe): the ratio
+// Updater.exe / minimo is what is ours rather than Wine's, vacio the price of a process.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -29,12 +32,14 @@
 #include "platform/os/TempFolder.h"
 #include "testing/TestNginx.h"
 #include "bench/BenchZip.h"
+#include "testing/UpdaterProcess.h"
 #include "testing/ArchivoDePrueba.h"
 
 namespace updater {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::bench::Content;
 using platform::TempFolder;
 using platform::TestNginx;
 
@@ -70,17 +75,6 @@ rm TMP/lista
 sed -i "s/^version=.*/version=$newest\r/" Configs.ini
 )";
 
-// Bytes no layer can shortcut, about as compressible as the game's pictures (about 2:1).
-std::string Content(size_t size, uint64_t seed) {
-  std::string out(size, '\0');
-  uint64_t x = seed * 0x9e3779b97f4a7c15ull + 1;
-  for (char& c : out) {
-    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-    c = static_cast<char>(x & 0x0f);
-  }
-  return out;
-}
-
 std::string Archive() {
   std::string data = Content(static_cast<size_t>(kResourcesInArchive) * kResourceSize, 7);
   std::string index = prueba::BytesIndice({{0, 0}});
@@ -93,6 +87,11 @@ const char* WindowsProgram() {
   const char* exe = std::getenv("UPDATER_WINDOWS_PROGRAMA");
   if (exe == nullptr || *exe == '\0' || std::getenv("WINEPREFIX") == nullptr) return nullptr;
   return exe;
+}
+
+// A program of the Windows build beside its Updater.exe.
+fs::path WindowsBuildProgram(const char* name) {
+  return fs::path(WindowsProgram()).parent_path().parent_path() / "bench" / name;
 }
 
 // One release on its own server, and the installations it updates (one per tool, so that each
@@ -122,8 +121,12 @@ struct Installation {
   Installation(const Release& release, const std::string& archive_bytes, int installed)
       : archive(archive_bytes), version(installed) {
     const fs::path p = folder.path();
-    fs::copy_file(UPDATER_PROGRAMA, p / "Updater");
-    if (const char* exe = WindowsProgram()) fs::copy_file(exe, p / "Updater.exe");
+    prueba::InstalarPrograma(UPDATER_PROGRAMA, p);
+    if (const char* exe = WindowsProgram()) {
+      fs::copy_file(exe, p / "Updater.exe");
+      fs::copy_file(WindowsBuildProgram("ActualizacionMinima.exe"), p / "ActualizacionMinima.exe");
+      fs::copy_file(WindowsBuildProgram("ProgramaVacio.exe"), p / "ProgramaVacio.exe");
+    }
     prueba::Escribir(p / "Updater.ini", "[Updater]\r\nHost=" + release.nginx->Host() + "\r\n");
     prueba::Escribir(p / "Valdoria.exe", "#!/bin/sh\n");
     ::chmod((p / "Valdoria.exe").c_str(), 0755);
@@ -179,7 +182,7 @@ World& TheWorld() {
   return world;
 }
 
-enum class Tool { Updater, UpdaterExe, Script, CurlList };
+enum class Tool { Updater, UpdaterExe, Script, CurlList, Minimo, Vacio };
 
 void Run(benchmark::State& state, const std::string& key, Tool tool, Release World::*release, int installed) {
   World& w = TheWorld();
@@ -192,6 +195,8 @@ void Run(benchmark::State& state, const std::string& key, Tool tool, Release Wor
     case Tool::Updater: argv = {(p / "Updater").string()}; break;
     case Tool::UpdaterExe: argv = {"wine", (p / "Updater.exe").string()}; break;
     case Tool::Script: argv = {w.script.string(), p.string(), VDR_PROGRAMA}; break;
+    case Tool::Minimo: argv = {"wine", (p / "ActualizacionMinima.exe").string()}; break;
+    case Tool::Vacio: argv = {"wine", (p / "ProgramaVacio.exe").string()}; break;
     case Tool::CurlList: argv = {"curl", "-s", "-o", "/dev/null", "http://" + r.nginx->Host() + "/updater.txt"}; break;
   }
   const platform::bench::ProcessOptions options{p, {"UPDATER_TERMINAL=1"}};
@@ -210,7 +215,7 @@ void Run(benchmark::State& state, const std::string& key, Tool tool, Release Wor
     state.counters["peak_MiB"] = run.peak_mib;
   }
   // A run that updated nothing would be timed for nothing.
-  if (tool != Tool::CurlList && installed == kInstalled &&
+  if (tool != Tool::CurlList && tool != Tool::Vacio && installed == kInstalled &&
       prueba::Leer(p / "Configs.ini").find("version=" + std::to_string(kInstalled) + "\r") != std::string::npos) {
     state.SkipWithError("the update did not record its version");
   }
@@ -239,6 +244,10 @@ int main(int argc, char** argv) {
     cases.push_back({"Updater.exe/50_paquetes", Tool::UpdaterExe, &World::packages50, kInstalled});
     cases.push_back({"Updater.exe/zip_10000_archivos_sobre_existentes", Tool::UpdaterExe, &World::zip10000, kInstalled});
     cases.push_back({"Updater.exe/sin_actualizaciones", Tool::UpdaterExe, &World::packages50, 60});
+    cases.push_back({"minimo/50_paquetes", Tool::Minimo, &World::packages50, kInstalled});
+    cases.push_back({"minimo/zip_10000_archivos_sobre_existentes", Tool::Minimo, &World::zip10000, kInstalled});
+    cases.push_back({"minimo/sin_actualizaciones", Tool::Minimo, &World::packages50, 60});
+    cases.push_back({"vacio/sin_actualizaciones", Tool::Vacio, &World::packages50, 60});
   }
   for (const Case& c : cases) {
     benchmark::RegisterBenchmark(c.name.c_str(), [c](benchmark::State& s) { Run(s, c.name, c.tool, c.release, c.installed); })
@@ -251,5 +260,13 @@ int main(int argc, char** argv) {
     r.PrintRatios("Updater", "herramientas");
     r.PrintRatios("Updater", "curl_s");
     r.PrintRatios("Updater.exe", "Updater");
+    r.PrintRatios("Updater.exe", "minimo");
+    r.PrintRatios("minimo", "vacio");
+    platform::bench::RecordGoal("whole 50-package run / standard-tools script",
+                                r.Ratio("Updater/50_paquetes", "herramientas/50_paquetes"), platform::bench::Limit::kAtMost,
+                                0.5);
+    platform::bench::RecordGoal("start-up with nothing to update / curl -s",
+                                r.Ratio("Updater/sin_actualizaciones", "curl_s/sin_actualizaciones"),
+                                platform::bench::Limit::kAtMost, 1.2);
   });
 }

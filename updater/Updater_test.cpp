@@ -12,10 +12,12 @@
 
 #include "platform/os/TempFolder.h"
 #include "testing/TestFifo.h"
-#include "testing/InstalacionDePrueba.h"
+#include "testing/TestNginx.h"
 #include "testing/TestZip.h"
+#include "testing/EspejosDePrueba.h"
 #include "testing/UpdaterProcess.h"
 #include "testing/ArchivoDePrueba.h"
+#include "testing/InstalacionDePrueba.h"
 
 namespace updater {
 namespace {
@@ -130,6 +132,19 @@ TEST_F(UpdaterTest, ASettingsFileThatIsAFifoStopsTheRunInsteadOfHangingIt) {
     std::filesystem::remove(prog.path() / name);
     Escribir(prog.path() / name, before);
   }
+}
+
+TEST_F(UpdaterTest, WithTheHostDownAndAMirrorBusyTheRunIsServedByTheNextMirror) {
+  prueba::EspejosDePrueba espejos(www.path());
+  espejos.Preparar(prog.path());
+
+  prueba::Salida s = Run("n\n");
+  EXPECT_EQ(s.status, 0) << s.out;
+  espejos.Comprobar(s.out, prog.path());
+  EXPECT_EQ(Leer(prog.path() / "TMP" / ".espejos"),
+            "valdoria-espejos 1\n" + espejos.ocupado.Host() + "\n" + espejos.sano.Host() + "\n");
+
+  espejos.ComprobarOcupado(prog.path(), [this] { return Run(""); });
 }
 
 TEST_F(UpdaterTest, ADownloadKilledMidwayIsResumedByTheNextStart) {

@@ -35,7 +35,10 @@ int Run() {
     // Shown in the window or the terminal like every failure that stops the run.
     fallo = e.what();
   }
-  std::unique_ptr<platform::Inet> Inet1 = platform::NewInet(settings.Timeouts);
+  platform::Paciencia paciencia;
+  paciencia.BusyTimeout = settings.Timeouts.BusyTimeout;
+  platform::Servidores servidores(settings.Host, paciencia);
+  std::unique_ptr<platform::Inet> Inet1 = platform::NewInet(settings.Timeouts, &servidores);
   updater::EstadoActualizacion run;
 
   std::unique_ptr<updater::Ventana> form;
@@ -54,7 +57,8 @@ int Run() {
     // porcentaje, barra and velocidad keep their stored values unless the live progress is asked for.
     updater::ProgressDisplay* progreso = settings.Progreso ? form.get() : nullptr;
     return updater::Form_Activate(run, {.carpetaPrograma = carpeta, .settings = settings, .Inet1 = *Inet1,
-                                        .estado = *form, .box = form->Box(), .progreso = progreso});
+                                        .estado = *form, .box = form->Box(), .progreso = progreso,
+                                        .servidores = &servidores});
   }
 
   updater::TerminalDisplay estado(stdout);
@@ -66,7 +70,7 @@ int Run() {
   // The progress line is for a person watching; a log or a pipe gets the status lines only.
   updater::ProgressDisplay* progreso = platform::IsTerminal(stdout) ? &estado : nullptr;
   return updater::Form_Activate(run, {.carpetaPrograma = carpeta, .settings = settings, .Inet1 = *Inet1, .estado = estado,
-                                      .box = box, .progreso = progreso});
+                                      .box = box, .progreso = progreso, .servidores = &servidores});
 }
 
 }  // namespace

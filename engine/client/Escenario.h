@@ -26,7 +26,6 @@ constexpr uint32_t kRaros[] = {0x7FC00000u, 0xFFC00000u, 0x7FC12345u, 0xFFA00001
                                0xFF800000u, 0x7F7FFFFFu, 0xFF61B1E6u, 0x50800000u, 0x5F800000u, 0xD3000000u,
                                0x00000001u, 0x807FFFFFu, 0x00800000u, 0x80000000u};
 constexpr int kCantidadRaros = sizeof kRaros / sizeof kRaros[0];
-constexpr int kPrimeroNoNaN = 5;
 
 inline float Raro(int i) {
   float f;

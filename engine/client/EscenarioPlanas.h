@@ -2,9 +2,8 @@
 // effects, slerp and the memory helpers, fed ordinary and odd floats, every result written as
 // hexadecimal lines. `find(name)` gives the address of the library's export `name`, or null.
 //
-// The particles get infinities, huge values and denormals but no NaN: where two NaNs of different
-// sign or payload meet in one operation, which of them comes out is the compiler's choice of
-// operand order (x86 returns the first operand's), and the particle step does not fix it yet.
+// The particles get every odd float, NaNs included: where two NaNs of different sign or payload
+// meet in one sum or product of the step, the first operand's as written comes out on every build.
 //
 // A float returned through the x87 stack of the 32-bit calling convention (slerp, ReadFloat,
 // PeekFloat, msReadFloat, msPeekFloat) has a signalling NaN made quiet on the way, by the
@@ -35,10 +34,10 @@ struct Semilla {
     const auto n = static_cast<int32_t>(Siguiente() % (128u * static_cast<uint32_t>(mitad)));
     return static_cast<float>(n - 64 * mitad) / 64.0f;
   }
-  // `comun` most of the time, an odd float other than a NaN one time in `cada`.
+  // `comun` most of the time, an odd float one time in `cada`.
   float Mezcla(float comun, uint32_t cada) {
     if (Siguiente() % cada != 0) return comun;
-    return Raro(kPrimeroNoNaN + static_cast<int>(Siguiente() % (kCantidadRaros - kPrimeroNoNaN)));
+    return Raro(static_cast<int>(Siguiente() % kCantidadRaros));
   }
 };
 

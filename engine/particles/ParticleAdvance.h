@@ -1,11 +1,13 @@
 // The update of one alive particle, shared by the scalar step and its wider forms, which must give
 // the same bits: the client's floating-point unit computes in double and rounds to single only where
-// a value is stored.
+// a value is stored. Every sum or product whose two operands can both be NaNs takes the first
+// operand's as written (FirstNaN.h); the wider forms follow the same rule.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
+#include "engine/helpers/FirstNaN.h"
 #include "engine/helpers/Records.h"
 
 namespace orvane3::particles {
@@ -45,7 +47,7 @@ inline void Advance(Particle& P, float p, float sine, float cosine, const StepCo
   P.progress = p;
 
   float size = P.size;
-  if (c.grows) size = Single(size + c.growth);
+  if (c.grows) size = Single(FirstNaNPlus(static_cast<double>(size), c.growth));
   if (c.limit < size) size = c.limit;
   P.size = size;
 
@@ -69,10 +71,14 @@ inline void Advance(Particle& P, float p, float sine, float cosine, const StepCo
   }
 
   const double dt = c.dt;
-  float sx = Single(P.spdX + static_cast<double>(accX) * dt);
-  float sy = Single(P.spdY + static_cast<double>(accY) * dt);
-  const float x = Single(static_cast<double>(accX) * c.h + static_cast<double>(sx) * dt + P.Pos.x);
-  const float y = Single(c.h * accY + static_cast<double>(sy) * dt + P.Pos.y);
+  // The progress, and with it the oscillation, is never a NaN; the fields and the step may be.
+  const double ax = accX, ay = accY;
+  float sx = Single(FirstNaNPlus(static_cast<double>(P.spdX), FirstNaNTimes(ax, dt)));
+  float sy = Single(FirstNaNPlus(static_cast<double>(P.spdY), FirstNaNTimes(ay, dt)));
+  const float x = Single(FirstNaNPlus(FirstNaNPlus(FirstNaNTimes(ax, c.h), FirstNaNTimes(static_cast<double>(sx), dt)),
+                                      static_cast<double>(P.Pos.x)));
+  const float y = Single(FirstNaNPlus(FirstNaNPlus(FirstNaNTimes(c.h, ay), FirstNaNTimes(static_cast<double>(sy), dt)),
+                                      static_cast<double>(P.Pos.y)));
   P.Pos.x = x;
   P.Pos.y = y;
 
@@ -92,8 +98,8 @@ inline void Advance(Particle& P, float p, float sine, float cosine, const StepCo
   }
 
   PARTVERTEX& out = vList[n];
-  out.v.x = Single(static_cast<double>(c.ox) + x);
-  out.v.y = Single(static_cast<double>(y) + c.oy);
+  out.v.x = Single(FirstNaNPlus(static_cast<double>(c.ox), static_cast<double>(x)));
+  out.v.y = Single(FirstNaNPlus(static_cast<double>(y), static_cast<double>(c.oy)));
   out.v.z = 0.0f;
   out.Tamanio = size;
   out.color = static_cast<int32_t>(color);

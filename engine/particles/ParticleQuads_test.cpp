@@ -50,6 +50,33 @@ TEST(PartToBox, CornersColourAndUntouchedFields) {
   }
 }
 
+// A NaN position and a NaN size of other signs and payloads, in one record of many: every corner
+// takes the position's NaN (made quiet), not the size's, whichever order the compiler gave the sum.
+TEST(PartToBox, NaNPositionWinsOverNaNSize) {
+  auto bits = [](uint32_t b) {
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    return f;
+  };
+  auto of = [](float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+  };
+  constexpr int kOdd = 100;
+  std::vector<PARTVERTEX> source(130, Source(1.0f, 2.0f, 4.0f, 5));
+  source[kOdd] = Source(bits(0xFFA00001u), bits(0x7FC12345u), bits(0xFFC00000u), 3);
+  std::vector<PARTVERTEX> destination(4 * source.size());
+  EXPECT_EQ(partToBox(source.data(), static_cast<int32_t>(source.size()), destination.data()), 1);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(of(destination[4 * kOdd + k].v.x), 0xFFE00001u) << k;
+    EXPECT_EQ(of(destination[4 * kOdd + k].v.y), 0x7FC12345u) << k;
+  }
+  EXPECT_EQ(destination.back().v.x, 3.0f);
+  EXPECT_EQ(destination.back().v.y, 0.0f);
+  EXPECT_EQ(destination.back().color, 5);
+}
+
 TEST(PartToBox, NoSourceRecordsWritesNothing) {
   for (int32_t count : {0, -1, -100}) {
     const PARTVERTEX source = Source(1.0f, 1.0f, 1.0f, 1);

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 
+#include "engine/helpers/FirstNaN.h"
 #include "engine/helpers/Random.h"
 #include "engine/particles/ParticleAdvance.h"
 #include "engine/helpers/TrigSingle.h"
@@ -47,14 +48,20 @@ struct Emitter {
       : VarZ(s.VarZ), accX(s.accX), accY(s.accY), spdX(s.spdX), spdY(s.spdY), alpha_factor(s.alpha_factor),
         rnd_alpha_factor(s.rnd_alpha_factor), rnd_x(s.rnd_x), rnd_y(s.rnd_y), trig_factor(s.trig_factor),
         RandomLife(s.RandomLife), size(s.size), progress_factor(s.progress_factor), life(s.life),
-        StartColor(s.StartColor), tipo(static_cast<uint32_t>(s.tipo)) {}
+        StartColor(s.StartColor), tipo(static_cast<uint32_t>(s.tipo)), accXSingle(s.accX), accYSingle(s.accY) {}
   double VarZ, accX, accY, spdX, spdY, alpha_factor, rnd_alpha_factor, rnd_x, rnd_y, trig_factor, RandomLife,
       size, progress_factor, life;
   int32_t StartColor;
   uint32_t tipo;
+  // The accelerations as given, copied as they are: a round trip through double would make a
+  // signalling NaN quiet or not as the compiler's folding decides.
+  float accXSingle, accYSingle;
 };
 
 // Gives an expired record a new life; the random numbers are drawn in the order the client draws them.
+// A sum or product of two settings (or of a setting and a sine of one) that can both be NaNs takes
+// the first operand's as written; the random draws never are NaNs, nor are the birth and death ticks
+// after truncation.
 void Emit(Particle& P, int32_t k, const Emitter& s, qvVECTOR2 E, int32_t tick) noexcept {
   const float birthDelay = Single(s.RandomLife * Uniform());
   P.nace = Truncate(tick + s.life * birthDelay);
@@ -69,47 +76,50 @@ void Emit(Particle& P, int32_t k, const Emitter& s, qvVECTOR2 E, int32_t tick) n
   }
 
   if (tipo & kSpeedByAngle) {
-    P.spdX = Single(S * s.spdX);
-    P.spdY = Single(C * s.spdY);
+    P.spdX = Single(FirstNaNTimes(static_cast<double>(S), s.spdX));
+    P.spdY = Single(FirstNaNTimes(static_cast<double>(C), s.spdY));
   } else {
     const float spreadX = Single(Uniform() * 2.0 * s.rnd_x - s.rnd_x);
-    P.spdX = Single(s.spdX + spreadX);
+    P.spdX = Single(FirstNaNPlus(s.spdX, static_cast<double>(spreadX)));
     const float spreadY = Single(Uniform() * 2.0 * s.rnd_y - s.rnd_y);
-    P.spdY = Single(s.spdY + spreadY);
+    P.spdY = Single(FirstNaNPlus(s.spdY, static_cast<double>(spreadY)));
   }
 
   const double AX = s.accX;
   const double AY = s.accY;
   const bool oscillates = (tipo & kOscillates) != 0;
   if (tipo & kAccelerationB) {
-    P.accX = oscillates ? Single(S * AX + AX) : Single(C + AX);
-    P.accY = oscillates ? Single(AY - C * AY) : Single(AY - S);
+    P.accX = oscillates ? Single(FirstNaNPlus(FirstNaNTimes(static_cast<double>(S), AX), AX))
+                        : Single(FirstNaNPlus(static_cast<double>(C), AX));
+    P.accY = oscillates ? Single(AY - FirstNaNTimes(static_cast<double>(C), AY)) : Single(AY - S);
   } else if (tipo & kAccelerationA) {
-    P.accX = oscillates ? Single(AX - S * AX) : Single(AX - C);
-    P.accY = oscillates ? Single(C * AY + AY) : Single(S + AY);
+    P.accX = oscillates ? Single(AX - FirstNaNTimes(static_cast<double>(S), AX)) : Single(AX - C);
+    P.accY = oscillates ? Single(FirstNaNPlus(FirstNaNTimes(static_cast<double>(C), AY), AY))
+                        : Single(FirstNaNPlus(static_cast<double>(S), AY));
   } else {
-    P.accX = Single(AX);
-    P.accY = Single(AY);
+    P.accX = s.accXSingle;
+    P.accY = s.accYSingle;
   }
 
   const double R = s.VarZ;
   if (tipo & kPositionOnEllipse) {
-    P.Pos.x = Single(E.x - C * R * s.rnd_x);
-    P.Pos.y = Single(S * R * s.rnd_y + E.y);
+    P.Pos.x = Single(E.x - FirstNaNTimes(FirstNaNTimes(static_cast<double>(C), R), s.rnd_x));
+    P.Pos.y = Single(FirstNaNPlus(FirstNaNTimes(FirstNaNTimes(static_cast<double>(S), R), s.rnd_y),
+                                  static_cast<double>(E.y)));
   } else if (tipo & kPositionByAngle) {
-    const float w = Single(S * R);
+    const float w = Single(FirstNaNTimes(static_cast<double>(S), R));
     const float spreadX = Single(Uniform() * 2.0 * w - w);
-    P.Pos.x = Single(E.x + spreadX);
-    const float wy = Single(C * R);
+    P.Pos.x = Single(FirstNaNPlus(static_cast<double>(E.x), static_cast<double>(spreadX)));
+    const float wy = Single(FirstNaNTimes(static_cast<double>(C), R));
     const float spreadY = Single(Uniform() * 2.0 * wy - wy);
     P.Pos.y = Single(E.y - spreadY);
   } else {
-    const float w = Single(s.rnd_x + R);
+    const float w = Single(FirstNaNPlus(s.rnd_x, R));
     const float spreadX = Single(Uniform() * 2.0 * w - w);
-    P.Pos.x = Single(E.x + spreadX);
-    const float wy = Single(s.rnd_y + R);
+    P.Pos.x = Single(FirstNaNPlus(static_cast<double>(E.x), static_cast<double>(spreadX)));
+    const float wy = Single(FirstNaNPlus(s.rnd_y, R));
     const float spreadY = Single(Uniform() * 2.0 * wy - wy);
-    P.Pos.y = Single(E.y + spreadY);
+    P.Pos.y = Single(FirstNaNPlus(static_cast<double>(E.y), static_cast<double>(spreadY)));
   }
 
   const float sizeFactor = Single(kTenth + kNineTenths * Uniform());
@@ -118,7 +128,7 @@ void Emit(Particle& P, int32_t k, const Emitter& s, qvVECTOR2 E, int32_t tick) n
 
   const float alphaFactor = Single(s.alpha_factor - s.rnd_alpha_factor * Uniform());
   P.alpha_factor = alphaFactor;
-  P.progress_factor = Single(alphaFactor * s.progress_factor);
+  P.progress_factor = Single(FirstNaNTimes(static_cast<double>(alphaFactor), s.progress_factor));
   P.color = s.StartColor;
 }
 
@@ -134,16 +144,17 @@ int32_t PLATFORM_STDCALL Update_Particles(Particle* pList, PARTVERTEX* vList, fl
   const ParticleStream& stream = *Strea;
   if (stream.NumOfParticles < 0) return *CantidadAEmitir == 0 ? -1 : 0;
 
-  const float dt = Single(static_cast<double>(elapsed_time) * stream.mod_timer);
-  const float ox = Single(static_cast<double>(stream.offset_x) + offset_map->x);
-  const float oy = Single(static_cast<double>(stream.offset_y) + offset_map->y);
+  // Sums and products of two values that can both be NaNs take the first operand's as written.
+  const float dt = Single(FirstNaNTimes(static_cast<double>(elapsed_time), static_cast<double>(stream.mod_timer)));
+  const float ox = Single(FirstNaNPlus(static_cast<double>(stream.offset_x), static_cast<double>(offset_map->x)));
+  const float oy = Single(FirstNaNPlus(static_cast<double>(stream.offset_y), static_cast<double>(offset_map->y)));
   particles::StepConstants c;
   c.dt = dt;
   c.ox = ox;
   c.oy = oy;
   c.growth = dt * 5.0;
   c.h = Single(static_cast<double>(dt) * dt * 0.5);
-  c.friction = Single(static_cast<double>(dt) * stream.fricc);
+  c.friction = Single(FirstNaNTimes(static_cast<double>(dt), static_cast<double>(stream.fricc)));
   c.hasFriction = stream.fricc != 0.0f;
   c.grows = stream.crece != 0;
   c.scalesAlpha = stream.alpha_coseno != 1;

@@ -1,6 +1,12 @@
 // The updates of alive particles four at a time, in AVX2 double precision, chosen at run time; the
 // same operations in the same order as particles::Advance, lane by lane, so the same bits. No -march
 // flag is needed: the wider code is confined to the functions marked for it.
+//
+// Where a NaN is among the values that are added or multiplied, four records go to particles::Advance
+// instead, which says whose NaN comes out where two meet (the compiler may swap the operands of the
+// intrinsics as it likes). Without one, every NaN the arithmetic makes is the default NaN, so the
+// operand order cannot show, and the plain operations give the same bits.
+#include <cmath>
 #include <cstddef>
 
 #include "engine/particles/ParticleAdvance.h"
@@ -56,6 +62,20 @@ AVX2 inline __m128 Frenar(__m128 v, __m256d f) {
   return Elegir(moviendo, r, v);
 }
 
+// Whether any of the 32 floats is a NaN (an unordered comparison is true where either side is one).
+AVX2 inline bool AlgunNaN(__m256 a, __m256 b, __m256 c, __m256 d) {
+  return _mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(a, b, _CMP_UNORD_Q), _mm256_cmp_ps(c, d, _CMP_UNORD_Q))) != 0;
+}
+
+// The records alive[i] for i in [from, to) by the scalar update, kept out of line so that it costs
+// the vector loop nothing while no NaN comes.
+__attribute__((noinline)) int32_t UnoAUno(Particle* block, const int32_t* alive, int32_t from, int32_t to,
+                                          const float* progress, const float* sines, const float* cosines,
+                                          const StepConstants& c, PARTVERTEX* vList, int32_t n) {
+  for (int32_t i = from; i < to; ++i) Advance(block[alive[i]], progress[i], sines[i], cosines[i], c, vList, n);
+  return n;
+}
+
 // Truncate(), lane by lane: the hardware conversion gives INT32_MIN for every value out of range.
 AVX2 inline __m128i Truncar(__m256d v) { return _mm256_cvttpd_epi32(v); }
 
@@ -68,11 +88,19 @@ AVX2 int32_t AvanzarAvx2(Particle* block, const int32_t* alive, int32_t count, c
   const __m128 limit = _mm_set1_ps(c.limit);
   const __m256d ox = _mm256_set1_pd(c.ox), oy = _mm256_set1_pd(c.oy);
   const __m128i ff = _mm_set1_epi32(0xFF);
+  const bool constanteNaN = std::isnan(c.dt) || std::isnan(c.h) || std::isnan(c.ox) || std::isnan(c.oy) ||
+                            (c.grows && std::isnan(c.growth));
+  if (constanteNaN) return UnoAUno(block, alive, 0, count, progress, sines, cosines, c, vList, n);
   for (int32_t i = 0; i < count; i += 4) {
     Particle* P[4] = {&block[alive[i]], &block[alive[i + 1]], &block[alive[i + 2]], &block[alive[i + 3]]};
-    // Columns: x | spdY, y | accX, z | accY, spdX | size.
+    // Rows of position, speed, acceleration and size, one record each; then columns: x | spdY,
+    // y | accX, z | accY, spdX | size.
     __m256 f0 = _mm256_loadu_ps(&P[0]->Pos.x), f1 = _mm256_loadu_ps(&P[1]->Pos.x);
     __m256 f2 = _mm256_loadu_ps(&P[2]->Pos.x), f3 = _mm256_loadu_ps(&P[3]->Pos.x);
+    if (AlgunNaN(f0, f1, f2, f3)) {
+      n = UnoAUno(block, alive, i, i + 4, progress, sines, cosines, c, vList, n);
+      continue;
+    }
     Transponer(f0, f1, f2, f3);
     const __m128 x0 = _mm256_castps256_ps128(f0), spdY = _mm256_extractf128_ps(f0, 1);
     const __m128 y0 = _mm256_castps256_ps128(f1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/helpers/Random.h"
+#include "engine/particles/ParticleAdvance.h"
 #include "testing/StraightforwardParticles.h"
 
 namespace orvane3 {
@@ -48,6 +49,12 @@ Particle Alive(float x, float y, float size, int32_t nace = 0, int32_t muere = 1
 }
 
 bool SameBytes(const Particle& a, const Particle& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+float Bits(uint32_t b) {
+  float f;
+  std::memcpy(&f, &b, sizeof f);
+  return f;
+}
 
 // "" when both arrays hold the same bytes, otherwise the record and byte offset of the first difference.
 template <typename T>
@@ -412,25 +419,28 @@ TEST_F(ParticlesTest, MatchesStraightforwardStepBitForBit) {
   auto integer = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
   // Now and then a value that stresses rounding, clamping and NaN handling (never in a field whose
   // truncation the plain transcription requires to be in range).
+  // NaNs come in both signs, with payloads and signalling, so that where two meet the rule on which
+  // one comes out is checked, not just that a NaN does.
   auto odd = [&](float ordinary) {
-    const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+    const float values[] = {Bits(0x7FC00000u), Bits(0xFFC00000u), Bits(0x7FC12345u), Bits(0xFFE54321u),
+                            Bits(0x7F800001u), Bits(0xFFA00001u), std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity(), -0.0f, 0.0f, 1e30f, -1e30f,
                             std::numeric_limits<float>::denorm_min()};
-    return integer(0, 15) == 0 ? values[integer(0, 7)] : ordinary;
+    return integer(0, 15) == 0 ? values[integer(0, 12)] : ordinary;
   };
   const int32_t tipoBits[] = {0x0002, 0x0004, 0x0100, 0x0200, 0x2000, 0x4000, 0x0001, 0x8000};
   for (int trial = 0; trial < 400; ++trial) {
     SCOPED_TRACE(trial);
     ParticleStream s{};
     for (float* f : {&s.VarZ, &s.accX, &s.accY, &s.spdX, &s.spdY, &s.rnd_x, &s.rnd_y, &s.offset_x, &s.offset_y})
-      *f = real(-20.0f, 20.0f);
+      *f = odd(real(-20.0f, 20.0f));
     s.alpha_factor = real(0.0f, 2.0f);
     s.rnd_alpha_factor = real(0.0f, 1.0f);
-    s.trig_factor = real(-1.0f, 1.0f);
+    s.trig_factor = odd(real(-1.0f, 1.0f));
     s.RandomLife = real(0.0f, 3.0f);
-    s.mod_timer = real(0.0f, 2.0f);
-    s.size = real(0.0f, 30.0f);
-    s.progress_factor = real(-1.0f, 1.0f);
+    s.mod_timer = odd(real(0.0f, 2.0f));
+    s.size = odd(real(0.0f, 30.0f));
+    s.progress_factor = odd(real(-1.0f, 1.0f));
     s.fricc = integer(0, 2) == 0 ? 0.0f : odd(real(-0.5f, 3.0f));
     s.StartColor = static_cast<int32_t>(gen());
     s.EndColor = static_cast<int32_t>(gen());
@@ -440,9 +450,9 @@ TEST_F(ParticlesTest, MatchesStraightforwardStepBitForBit) {
       if (integer(0, 1)) s.tipo |= bit;
     s.alpha_coseno = static_cast<uint8_t>(integer(0, 2));
     s.crece = static_cast<uint8_t>(integer(0, 1));
-    const float limit = integer(0, 3) == 0 ? 0.0f : real(1.0f, 40.0f);
-    const qvVECTOR2 emitter{real(-100.0f, 100.0f), real(-100.0f, 100.0f)};
-    const qvVECTOR2 offset{real(-50.0f, 50.0f), real(-50.0f, 50.0f)};
+    const float limit = integer(0, 3) == 0 ? 0.0f : odd(real(1.0f, 40.0f));
+    const qvVECTOR2 emitter{odd(real(-100.0f, 100.0f)), odd(real(-100.0f, 100.0f))};
+    const qvVECTOR2 offset{odd(real(-50.0f, 50.0f)), odd(real(-50.0f, 50.0f))};
     int32_t tick = integer(0, 100000);
 
     std::vector<Particle> mine(s.NumOfParticles + 2);  // one record beyond the last stays as it is
@@ -462,7 +472,7 @@ TEST_F(ParticlesTest, MatchesStraightforwardStepBitForBit) {
     int32_t mineCounter = integer(-1, 8), theirsCounter = mineCounter;
 
     for (int step = 0; step < 4; ++step, tick += integer(0, 40)) {
-      const float elapsed = real(0.0f, 3.0f);
+      const float elapsed = odd(real(0.0f, 3.0f));
       const auto seed = static_cast<uint32_t>(gen());
       SeedRand(seed);
       Init_Particles(limit);
@@ -477,6 +487,65 @@ TEST_F(ParticlesTest, MatchesStraightforwardStepBitForBit) {
       ASSERT_EQ(mineNext, Rand()) << "the same random numbers were drawn";
       ASSERT_EQ(FirstDifference(mine, theirs), "") << "step " << step;
       ASSERT_EQ(FirstDifference(mineV, theirsV), "") << "step " << step;
+    }
+  }
+}
+
+// The wider form against the scalar update, record by record, where NaNs of both signs, with
+// payloads and signalling, meet in every operation: in the records, the step and the offsets.
+TEST(ParticleAdvance, WideFormGivesTheScalarBitsWithNaNs) {
+  const particles::WideAdvance wide = particles::ChosenWideAdvance();
+  if (wide.advance == nullptr) GTEST_SKIP() << "no wider form on this build or processor";
+  const float nans[] = {Bits(0x7FC00000u), Bits(0xFFC00000u), Bits(0x7FC12345u),
+                        Bits(0xFFE54321u), Bits(0x7F800001u), Bits(0xFFA00001u)};
+  std::mt19937 gen(28);
+  auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); };
+  // One NaN in `every` values: often, so that NaNs meet in one record, and rarely, so that a record
+  // with one sits among ordinary ones in the same vector.
+  auto maybeNaN = [&](float ordinary, uint32_t every) { return gen() % every == 0 ? nans[gen() % 6] : ordinary; };
+  constexpr int kCount = 64;
+  for (int flags = 0; flags < 16; ++flags) {
+    for (int trial = 0; trial < 8; ++trial) {
+      SCOPED_TRACE(testing::Message() << "flags " << flags << ", trial " << trial);
+      const uint32_t every = trial % 2 == 0 ? 2 : 16;
+      particles::StepConstants c{};
+      c.dt = maybeNaN(real(0.0f, 3.0f), 16);
+      c.ox = maybeNaN(real(-50.0f, 50.0f), 16);
+      c.oy = maybeNaN(real(-50.0f, 50.0f), 16);
+      c.friction = maybeNaN(real(0.0f, 2.0f), 8);
+      c.limit = maybeNaN(real(1.0f, 40.0f), 8);
+      c.growth = maybeNaN(real(0.0f, 15.0f), 16);
+      c.h = maybeNaN(real(0.0f, 4.5f), 16);
+      c.hasFriction = (flags & 1) != 0;
+      c.grows = (flags & 2) != 0;
+      c.scalesAlpha = (flags & 4) != 0;
+      c.oscillates = (flags & 8) != 0;
+      c.start = static_cast<uint32_t>(gen());
+      c.end = static_cast<uint32_t>(gen());
+      std::vector<Particle> scalar(kCount);
+      float progress[kCount], sines[kCount], cosines[kCount];
+      int32_t alive[kCount];
+      for (int k = 0; k < kCount; ++k) {
+        Particle& p = scalar[k];
+        for (float* f : {&p.Pos.x, &p.Pos.y, &p.spdX, &p.spdY, &p.accX, &p.accY, &p.size, &p.alpha_factor})
+          *f = maybeNaN(real(-50.0f, 50.0f), every);
+        progress[k] = real(0.0f, 1.0f);
+        sines[k] = real(-1.0f, 1.0f);
+        cosines[k] = real(-1.0f, 1.0f);
+        alive[k] = kCount - 1 - k;  // in an order of its own, as the step's sorting gives them
+      }
+      std::vector<Particle> vector = scalar;
+      std::vector<PARTVERTEX> scalarV(kCount), vectorV(kCount);
+      int32_t n = 0;
+      for (int k = 0; k < kCount; ++k)
+        particles::Advance(scalar[alive[k]], progress[k], sines[k], cosines[k], c, scalarV.data(), n);
+      const int32_t count = kCount - kCount % wide.width;
+      int32_t m = wide.advance(vector.data(), alive, count, progress, sines, cosines, c, vectorV.data(), 0);
+      for (int k = count; k < kCount; ++k)
+        particles::Advance(vector[alive[k]], progress[k], sines[k], cosines[k], c, vectorV.data(), m);
+      EXPECT_EQ(m, n);
+      EXPECT_EQ(FirstDifference(vector, scalar), "");
+      EXPECT_EQ(FirstDifference(vectorV, scalarV), "");
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "engine/terrain/CTerreno.h"
 
+#include "engine/helpers/FirstNaN.h"
 #include "engine/terrain/TerrenoKernels.h"
 
 namespace orvane3 {
@@ -96,9 +97,10 @@ HRESULT CTerreno::SuavizarNormales(intptr_t nData) {
       const qvVECTOR& izq = n[j - 1];
       const qvVECTOR& abajoIzq = n[j + t - 1];
       const qvVECTOR& abajo = n[j + t];
-      v.x = 0.25f * (((v.x + izq.x) + abajoIzq.x) + abajo.x);
-      v.y = 0.25f * (((v.y + izq.y) + abajoIzq.y) + abajo.y);
-      v.z = 0.25f * (((v.z + izq.z) + abajoIzq.z) + abajo.z);
+      // Neighbours can hold NaNs of other signs and payloads: the first one written comes out.
+      v.x = 0.25f * FirstNaNPlus(FirstNaNPlus(FirstNaNPlus(v.x, izq.x), abajoIzq.x), abajo.x);
+      v.y = 0.25f * FirstNaNPlus(FirstNaNPlus(FirstNaNPlus(v.y, izq.y), abajoIzq.y), abajo.y);
+      v.z = 0.25f * FirstNaNPlus(FirstNaNPlus(FirstNaNPlus(v.z, izq.z), abajoIzq.z), abajo.z);
     }
   }
   return S_OK;

@@ -162,7 +162,16 @@ int main(int argc, char** argv) {
   }
   for (const char* pase : {"Recalcular", "Refresh", "SombrearMapa", "SombrearMapaHQ"}) {
     const std::string p = pase;
-    for (const auto& f : formas) cocientes.push_back({p + " " + f + ": form / memcpy", p + "/" + f, "Memcpy"});
+    for (const auto& f : formas) {
+      bench::Cociente c{p + " " + f + ": form / memcpy", p + "/" + f, "Memcpy"};
+      // The form the object chose is held to the goal.
+      if (f == "CTerreno") {
+        c.objetivo = p + " 255 x 255 / memcpy of its colours";
+        c.limite = platform::bench::Limit::kAtMost;
+        c.valor = 1.5;
+      }
+      cocientes.push_back(c);
+    }
   }
   return bench::Ejecutar(argc, argv, cocientes);
 }

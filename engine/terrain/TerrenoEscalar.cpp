@@ -63,7 +63,8 @@ void NormalesEscalar(qvVECTOR* normales, const AUDT* alturas, size_t n) {
     const qvVECTOR u1 = Normalizar({-a, b - a, -1.0f});
     const float c = h1 - h3, d = h2 - h3;
     const qvVECTOR u2 = Normalizar({-d, d - c, -1.0f});
-    normales[k] = {(u1.x + u2.x) * 0.5f, (u1.y + u2.y) * 0.5f, (u1.z + u2.z) * 0.5f};
+    normales[k] = {FirstNaNPlus(u1.x, u2.x) * 0.5f, FirstNaNPlus(u1.y, u2.y) * 0.5f,
+                   FirstNaNPlus(u1.z, u2.z) * 0.5f};
   }
 }
 

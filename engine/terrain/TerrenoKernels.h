@@ -8,16 +8,19 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/helpers/FirstNaN.h"
 #include "engine/helpers/Records.h"
 
 namespace orvane3::terreno {
 
 // Single-precision steps below are written as float operations: a sum, difference, quotient or
 // root of floats computed exactly (or in double) and then rounded to single gives the same bits
-// as the single operation itself, so only the sum of squares needs double precision.
+// as the single operation itself, so only the sum of squares needs double precision. Where two
+// NaNs can meet in a sum, the first operand's as written comes out in every form (FirstNaN.h).
 inline qvVECTOR Normalizar(const qvVECTOR& v) {
   // Squares of floats are exact in double; their sum is rounded in double, then to single.
-  const double cuadrados = double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z;
+  const double cuadrados =
+      FirstNaNPlus(FirstNaNPlus(double(v.x) * v.x, double(v.y) * v.y), double(v.z) * v.z);
   const float suma = static_cast<float>(cuadrados);
   float largo = std::sqrt(suma);
   if (largo == 0.0f) largo = 1.0f;

@@ -206,6 +206,29 @@ TEST_P(FormaAcelerada, NormalesGiveTheScalarBits) {
   }
 }
 
+// Where corners hold NaNs of other signs and payloads, the NaN of each component is the same one in
+// every form, bit for bit: the payloads reach the client's normals.
+TEST_P(FormaAcelerada, NormalesGiveTheScalarNaNs) {
+  const Kernels& rapida = *GetParam();
+  const uint32_t nans[] = {0x7FC00000u, 0xFFC00000u, 0x7FC12345u, 0xFFE54321u, 0x7F800001u, 0xFFA00001u};
+  std::mt19937 gen(30);
+  const size_t n = 500;
+  // Often, so that NaNs meet in one element, and rarely, so that one sits among ordinary elements.
+  for (uint32_t cada : {2u, 40u}) {
+    SCOPED_TRACE(cada);
+    ConGuardas<AUDT> alturas(n);
+    for (size_t i = 0; i < n; ++i) {
+      for (float& h : alturas[i].hs) {
+        h = gen() % cada == 0 ? std::bit_cast<float>(nans[gen() % 6]) : static_cast<float>(int(gen() % 100) - 50);
+      }
+    }
+    ConGuardas<qvVECTOR> esperado(n), obtenido(n);
+    Escalar().Normales(esperado.data(), alturas.data(), n);
+    rapida.Normales(obtenido.data(), alturas.data(), n);
+    EXPECT_TRUE(MismosBytes(esperado, obtenido));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Terreno, FormaAcelerada, testing::ValuesIn(Formas()),
                          [](const testing::TestParamInfo<const Kernels*>& forma) {
                            return std::string(forma.param->nombre);

@@ -5,6 +5,18 @@
 # Runs in the Wine prefix of $WINEPREFIX (the test stage's own).
 set -u
 [ -n "${WINEPREFIX:-}" ] || { echo "registro.sh: WINEPREFIX is not set: run the Windows tests through scripts/with-wine"; exit 1; }
+# A Wine service that one of these commands starts inherits its output: were that ctest's pipe (or
+# a command substitution's), it would be held open after the script ended and the stage would wait
+# for ever. So the script writes to a file, shows it at its end, and reads queries from files.
+if [ -z "${REGISTRO_SALIDA:-}" ]; then
+  REGISTRO_SALIDA=$(mktemp) || exit 1
+  export REGISTRO_SALIDA
+  sh "$0" "$@" >"$REGISTRO_SALIDA" 2>&1 </dev/null
+  rc=$?
+  cat "$REGISTRO_SALIDA"
+  rm -f "$REGISTRO_SALIDA" "$REGISTRO_SALIDA.consulta"
+  exit $rc
+fi
 mode=$1 dll=$2
 # The registry holds the path as Windows writes it.
 path=$(printf '%s' "$dll" | tr '/' '\\')
@@ -16,7 +28,9 @@ fail() { printf 'FALLO: %s\n' "$*"; failures=$((failures + 1)); }
 # A loaded machine sometimes loses a `wine reg` run's output: a query that gives none is asked again.
 query() {
   for attempt in 1 2 3; do
-    if [ -z "$2" ]; then out=$("$wine" reg query "$1" /ve 2>/dev/null); else out=$("$wine" reg query "$1" /v "$2" 2>/dev/null); fi
+    if [ -z "$2" ]; then "$wine" reg query "$1" /ve; else "$wine" reg query "$1" /v "$2"; fi \
+      >"$REGISTRO_SALIDA.consulta" 2>/dev/null
+    out=$(cat "$REGISTRO_SALIDA.consulta")
     [ -n "$out" ] && break
   done
   printf '%s\n' "$out"

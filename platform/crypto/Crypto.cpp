@@ -2,10 +2,13 @@
 
 #include <gcrypt.h>
 
-#include <climits>
+#include <algorithm>
+#include <initializer_list>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -38,12 +41,6 @@ Sexp Build(const char* format, auto... args) {
   return Sexp(s);
 }
 
-// The message as the library's EdDSA takes it: no prehash, the bytes themselves.
-Sexp Data(std::string_view message) {
-  if (message.size() > INT_MAX) throw CryptoError("message too long");
-  return Build("(data(flags eddsa)(hash-algo sha512)(value %b))", static_cast<int>(message.size()), message.data());
-}
-
 // The value of the token `name` below `s`, exactly `out.size()` bytes. An EdDSA point may come
 // with the 0x40 prefix of the library's native form.
 void Extract(gcry_sexp_t s, const char* name, uint8_t* out, size_t size) {
@@ -62,6 +59,108 @@ void Extract(gcry_sexp_t s, const char* name, uint8_t* out, size_t size) {
 Sexp PrivateKey(const Ed25519PrivateKey& key) {
   return Build("(private-key(ecc(curve Ed25519)(flags eddsa)(d %b)))", 32, key.seed().data());
 }
+
+
+// Ed25519 is composed here from the library's SHA-512 and its group operations on the curve:
+// the library's own EdDSA takes the message inside an S-expression, whose data hold at most
+// 65,535 bytes, while a manifest grows with every release.
+struct MpiDeleter {
+  void operator()(gcry_mpi_t m) const noexcept { gcry_mpi_release(m); }
+};
+using Mpi = std::unique_ptr<std::remove_pointer_t<gcry_mpi_t>, MpiDeleter>;
+struct PuntoDeleter {
+  void operator()(gcry_mpi_point_t p) const noexcept { gcry_mpi_point_release(p); }
+};
+using Punto = std::unique_ptr<std::remove_pointer_t<gcry_mpi_point_t>, PuntoDeleter>;
+struct CtxDeleter {
+  void operator()(gcry_ctx_t c) const noexcept { gcry_ctx_release(c); }
+};
+
+// Numbers in secure memory get the library's constant-time scalar multiplication.
+Mpi NuevoSecreto() { return Mpi(gcry_mpi_snew(0)); }
+Punto NuevoPunto() { return Punto(gcry_mpi_point_new(0)); }
+
+std::string_view Texto(std::span<const uint8_t> bytes) {
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::array<uint8_t, 64> Sha512Of(std::initializer_list<std::string_view> partes) {
+  gcry_md_hd_t h = nullptr;
+  if (gcry_md_open(&h, GCRY_MD_SHA512, 0) != 0) throw CryptoError("gcry_md_open failed");
+  std::unique_ptr<std::remove_pointer_t<gcry_md_hd_t>, decltype(&gcry_md_close)> hash(h, &gcry_md_close);
+  for (std::string_view p : partes) gcry_md_write(h, p.data(), p.size());
+  const unsigned char* d = gcry_md_read(h, GCRY_MD_SHA512);
+  if (d == nullptr) throw CryptoError("gcry_md_read failed");
+  std::array<uint8_t, 64> out;
+  std::memcpy(out.data(), d, out.size());
+  return out;
+}
+
+// The little-endian number `bytes` (RFC 8032's encoding), reduced modulo `n` unless n is null.
+Mpi Escalar(std::span<const uint8_t> bytes, gcry_mpi_t n, bool secreto) {
+  std::array<uint8_t, 64> be{};
+  if (bytes.size() > be.size()) throw CryptoError("number too long");
+  std::reverse_copy(bytes.begin(), bytes.end(), be.begin());
+  gcry_mpi_t v = nullptr;
+  const gcry_error_t e = gcry_mpi_scan(&v, GCRYMPI_FMT_USG, be.data(), bytes.size(), nullptr);
+  Wipe(be.data(), be.size());
+  if (e != 0) throw CryptoError("gcry_mpi_scan failed");
+  Mpi valor(v);
+  if (secreto) gcry_mpi_set_flag(valor.get(), GCRYMPI_FLAG_SECURE);
+  if (n == nullptr) return valor;
+  Mpi resto = secreto ? NuevoSecreto() : Mpi(gcry_mpi_new(0));
+  gcry_mpi_mod(resto.get(), valor.get(), n);
+  return resto;
+}
+
+// `v` as 32 little-endian bytes. REQUIRES: v below 2^256.
+std::array<uint8_t, 32> LittleEndian32(gcry_mpi_t v) {
+  std::array<uint8_t, 32> be{};
+  size_t escritos = 0;
+  if (gcry_mpi_print(GCRYMPI_FMT_USG, be.data(), be.size(), &escritos, v) != 0) throw CryptoError("gcry_mpi_print failed");
+  std::array<uint8_t, 32> le{};
+  for (size_t i = 0; i < escritos; ++i) le[i] = be[escritos - 1 - i];
+  Wipe(be.data(), be.size());
+  return le;
+}
+
+struct Curva {
+  Curva() {
+    gcry_ctx_t c = nullptr;
+    if (gcry_mpi_ec_new(&c, nullptr, "Ed25519") != 0) throw CryptoError("gcry_mpi_ec_new failed");
+    ctx.reset(c);
+    n.reset(gcry_mpi_ec_get_mpi("n", c, 1));
+    G.reset(gcry_mpi_ec_get_point("g", c, 1));
+    if (!n || !G) throw CryptoError("the curve has no order or base point");
+  }
+
+  Punto PorBase(gcry_mpi_t escalar) const {
+    Punto p = NuevoPunto();
+    gcry_mpi_ec_mul(p.get(), escalar, G.get(), ctx.get());
+    return p;
+  }
+
+  // RFC 8032, 5.1.2: y in little-endian order, the lowest bit of x in the top bit.
+  std::array<uint8_t, 32> Codificar(gcry_mpi_point_t p) const {
+    const Mpi x(gcry_mpi_new(0)), y(gcry_mpi_new(0));
+    if (gcry_mpi_ec_get_affine(x.get(), y.get(), p, ctx.get()) != 0) throw CryptoError("point at infinity");
+    std::array<uint8_t, 32> out = LittleEndian32(y.get());
+    if (gcry_mpi_test_bit(x.get(), 0)) out[31] |= 0x80;
+    return out;
+  }
+
+  // The point that `bytes` encode; nullopt for bytes that encode none.
+  std::optional<Punto> Decodificar(std::span<const uint8_t, 32> bytes) const {
+    const Mpi valor(gcry_mpi_set_opaque_copy(nullptr, bytes.data(), 256));
+    Punto p = NuevoPunto();
+    if (!valor || gcry_mpi_ec_decode_point(p.get(), valor.get(), ctx.get()) != 0) return std::nullopt;
+    return p;
+  }
+
+  std::unique_ptr<std::remove_pointer_t<gcry_ctx_t>, CtxDeleter> ctx;
+  Mpi n;
+  Punto G;
+};
 
 }  // namespace
 
@@ -130,24 +229,50 @@ Ed25519PublicKey PublicKeyOf(const Ed25519PrivateKey& key) {
 
 Ed25519Signature SignEd25519(const Ed25519PrivateKey& key, std::string_view message) {
   Init();
-  Sexp secret = PrivateKey(key);
-  Sexp data = Data(message);
-  gcry_sexp_t result = nullptr;
-  if (gcry_pk_sign(&result, data.get(), secret.get()) != 0) throw CryptoError("gcry_pk_sign failed");
-  Sexp signature(result);
-  Ed25519Signature s;
-  Extract(signature.get(), "r", s.data(), 32);
-  Extract(signature.get(), "s", s.data() + 32, 32);
-  return s;
+  const Curva curva;
+  // RFC 8032, 5.1.6: the secret scalar and the prefix come from the seed's SHA-512.
+  std::array<uint8_t, 64> h = Sha512Of({std::string_view(reinterpret_cast<const char*>(key.seed().data()), 32)});
+  h[0] &= 248;
+  h[31] &= 127;
+  h[31] |= 64;
+  const Mpi a = Escalar(std::span(h).first(32), curva.n.get(), true);
+  const std::string_view prefijo(reinterpret_cast<const char*>(h.data()) + 32, 32);
+  const Punto A = curva.PorBase(a.get());
+  const std::array<uint8_t, 32> Acod = curva.Codificar(A.get());
+  std::array<uint8_t, 64> rh = Sha512Of({prefijo, message});
+  const Mpi r = Escalar(rh, curva.n.get(), true);
+  Wipe(h.data(), h.size());
+  Wipe(rh.data(), rh.size());
+  const std::array<uint8_t, 32> R = curva.Codificar(curva.PorBase(r.get()).get());
+  const Mpi k = Escalar(Sha512Of({Texto(R), Texto(Acod), message}), curva.n.get(), false);
+  const Mpi S = NuevoSecreto();
+  gcry_mpi_mulm(S.get(), k.get(), a.get(), curva.n.get());
+  gcry_mpi_addm(S.get(), S.get(), r.get(), curva.n.get());
+  Ed25519Signature firma;
+  std::copy(R.begin(), R.end(), firma.begin());
+  const std::array<uint8_t, 32> Scod = LittleEndian32(S.get());
+  std::copy(Scod.begin(), Scod.end(), firma.begin() + 32);
+  return firma;
 }
 
 bool VerifyEd25519(const Ed25519PublicKey& key, std::string_view message, const Ed25519Signature& signature) {
   try {
     Init();
-    Sexp pk = Build("(public-key(ecc(curve Ed25519)(flags eddsa)(q %b)))", 32, key.data());
-    Sexp sig = Build("(sig-val(eddsa(r %b)(s %b)))", 32, signature.data(), 32, signature.data() + 32);
-    Sexp data = Data(message);
-    return gcry_pk_verify(sig.get(), data.get(), pk.get()) == 0;
+    const Curva curva;
+    const std::span<const uint8_t> R = std::span(signature).first(32), Sbytes = std::span(signature).last(32);
+    // RFC 8032, 5.1.7: S must be below the group order (no second form of one signature).
+    const Mpi S = Escalar(Sbytes, nullptr, false);
+    if (gcry_mpi_cmp(S.get(), curva.n.get()) >= 0) return false;
+    const std::optional<Punto> A = curva.Decodificar(key);
+    if (!A) return false;
+    const Mpi k = Escalar(Sha512Of({Texto(R), Texto(key), message}), curva.n.get(), false);
+    const Punto sB = curva.PorBase(S.get());
+    const Punto kA = NuevoPunto();
+    gcry_mpi_ec_mul(kA.get(), k.get(), A->get(), curva.ctx.get());
+    const Punto P = NuevoPunto();
+    gcry_mpi_ec_sub(P.get(), sB.get(), kA.get(), curva.ctx.get());
+    const std::array<uint8_t, 32> Pcod = curva.Codificar(P.get());
+    return std::equal(Pcod.begin(), Pcod.end(), R.begin());
   } catch (const CryptoError&) {
     return false;
   }

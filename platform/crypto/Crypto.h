@@ -65,11 +65,13 @@ Ed25519KeyPair GenerateEd25519();
 // The public key that belongs to `key`. Throws CryptoError on failure.
 Ed25519PublicKey PublicKeyOf(const Ed25519PrivateKey& key);
 
-// The signature of `message` by `key` (deterministic, as Ed25519 is). Throws CryptoError on failure.
+// The signature of `message` by `key` (pure Ed25519 of RFC 8032, deterministic), for a message of
+// any length. Throws CryptoError on failure.
 Ed25519Signature SignEd25519(const Ed25519PrivateKey& key, std::string_view message);
 
-// True exactly when `signature` is a valid signature of `message` by `key`. A key that is no
-// point of the curve, or any failure of the library, is false.
+// True exactly when `signature` is a valid signature of `message` (of any length) by `key`. A key
+// that is no point of the curve, an S not below the group order, or any failure of the library, is
+// false.
 bool VerifyEd25519(const Ed25519PublicKey& key, std::string_view message, const Ed25519Signature& signature);
 
 }  // namespace platform

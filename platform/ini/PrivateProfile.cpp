@@ -5,6 +5,7 @@
 
 #include "platform/os/AtomicFile.h"
 #include "platform/os/CaseInsensitivePath.h"
+#include "platform/os/PathText.h"
 #include "platform/ini/ProfileText.h"
 #include "platform/os/RegularFile.h"
 
@@ -13,25 +14,29 @@ namespace {
 
 std::filesystem::path FindFile(const std::filesystem::path& file) {
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-  if (auto found = FindIgnoringCase(folder, file.filename().string())) return *found;
+  if (auto found = FindIgnoringCase(folder, PathText(file.filename()))) return *found;
   return file;
 }
 
 }  // namespace
 
+std::optional<ProfileText> ReadPrivateProfile(const std::filesystem::path& lpFileName, std::string* error) {
+  const std::filesystem::path file = FindFile(lpFileName);
+  std::string bytes;
+  std::string problem;
+  const ReadResult read = ReadRegularFile(file, bytes, &problem);
+  if (read == ReadResult::kRead) return ProfileText(std::move(bytes));
+  if (read == ReadResult::kFailed && error != nullptr) *error = "no se pudo leer " + PathText(file) + ": " + problem;
+  return std::nullopt;
+}
+
 uint32_t GetPrivateProfileStringA(std::string_view lpAppName, std::string_view lpKeyName,
                                   std::string_view lpDefault, std::span<char> lpReturnedString,
                                   const std::filesystem::path& lpFileName, std::string* error) {
   if (lpReturnedString.empty()) return 0;
-  std::string bytes;
   std::string value(lpDefault);
-  const std::filesystem::path file = FindFile(lpFileName);
-  std::string problem;
-  const ReadResult read = ReadRegularFile(file, bytes, &problem);
-  if (read == ReadResult::kRead) {
-    if (auto found = ProfileText(std::move(bytes)).Get(lpAppName, lpKeyName)) value = std::move(*found);
-  } else if (read == ReadResult::kFailed && error != nullptr) {
-    *error = "no se pudo leer " + file.string() + ": " + problem;
+  if (const auto text = ReadPrivateProfile(lpFileName, error)) {
+    if (auto found = text->Get(lpAppName, lpKeyName)) value = std::move(*found);
   }
   size_t n = std::min(value.size(), lpReturnedString.size() - 1);
   std::copy_n(value.begin(), n, lpReturnedString.begin());
@@ -47,12 +52,12 @@ bool WritePrivateProfileStringA(std::string_view lpAppName, std::string_view lpK
   std::string problem;
   // A file that is there but cannot be read must not be replaced by one holding just this key.
   if (ReadRegularFile(file, bytes, &problem) == ReadResult::kFailed) {
-    if (error != nullptr) *error = "no se pudo leer " + file.string() + ": " + problem;
+    if (error != nullptr) *error = "no se pudo leer " + PathText(file) + ": " + problem;
     return false;
   }
   ProfileText text(std::move(bytes));
   if (!text.Set(lpAppName, lpKeyName, lpString)) {
-    if (error != nullptr) *error = "la clave o el valor no se pueden escribir en " + file.string();
+    if (error != nullptr) *error = "la clave o el valor no se pueden escribir en " + PathText(file);
     return false;
   }
   return ReplaceFileAtomically(file, text.bytes(), error);

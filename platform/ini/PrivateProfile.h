@@ -5,9 +5,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "platform/ini/ProfileText.h"
+
 namespace platform {
+
+// The file as GetPrivateProfileStringA reads it, looked up ignoring case, for reading many keys
+// from one parse: nullopt when it is missing, or when it exists but is not a regular file or
+// cannot be read (then, when `error` is given, the reason is stored there).
+std::optional<ProfileText> ReadPrivateProfile(const std::filesystem::path& lpFileName,
+                                              std::string* error = nullptr);
 
 // Copies the value of `lpKeyName` in section `lpAppName` of the file (leading and trailing blanks
 // stripped; see ProfileText::Get) into `lpReturnedString`, or `lpDefault` when the file, the

@@ -24,6 +24,8 @@ struct TransferTimeouts {
   // seconds.
   int32_t MinSpeed = 1024;
   int32_t MinSpeedTime = 30;
+  // Seconds one transfer may spend in all waiting for servers that answer busy (503, 429).
+  int32_t BusyTimeout = 60;
 };
 
 // A failed transfer. what() is a short description in Spanish, e.g.
@@ -32,18 +34,24 @@ class TransferError : public std::runtime_error {
  public:
   enum class Kind {
     kOther,
-    kCut,     // the connection dropped before the whole body had come: worth another try
-    kStatus,  // the server answered with a status other than 2xx (status())
-    kWrongRange,  // a partial answer (206) that does not start at resume_from
+    kCut,           // the connection dropped before the whole body had come: worth another try
+    kStatus,        // the server answered with a status other than 2xx (status())
+    kWrongRange,    // a partial answer (206) that does not start at resume_from
+    kNoConnection,  // no server was reached: its name not found, refused, or no answer in time
+    kTimeout,       // the server stopped sending or sent too slowly (a guard ended the transfer)
   };
-  explicit TransferError(const std::string& what, Kind kind = Kind::kOther, int32_t status = 0)
-      : std::runtime_error(what), kind_(kind), status_(status) {}
+  explicit TransferError(const std::string& what, Kind kind = Kind::kOther, int32_t status = 0,
+                         std::optional<int64_t> retry_after = std::nullopt)
+      : std::runtime_error(what), kind_(kind), status_(status), retry_after_(retry_after) {}
   Kind kind() const noexcept { return kind_; }
   int32_t status() const noexcept { return status_; }
+  // With kStatus: the seconds the server's Retry-After asked to wait, when it sent a readable one.
+  std::optional<int64_t> retry_after() const noexcept { return retry_after_; }
 
  private:
   Kind kind_;
   int32_t status_;
+  std::optional<int64_t> retry_after_;
 };
 
 // The final answer's status line and validators, as the server sent them.

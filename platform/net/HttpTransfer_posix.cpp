@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,7 @@ struct Receiver {
   // The headers of the answer being received (a redirect's are dropped at the next status line).
   ResponseHead head;
   std::string date;
+  std::string retry_after;
   std::optional<uint64_t> range_start;
 };
 
@@ -54,6 +56,7 @@ size_t Header(char* data, size_t size, size_t count, void* user) {
   if (line.starts_with("HTTP/")) {
     r->head = {};
     r->date.clear();
+    r->retry_after.clear();
     r->range_start.reset();
   } else if (auto v = HeaderValue(line, "ETag")) {
     r->head.etag = *v;
@@ -63,6 +66,8 @@ size_t Header(char* data, size_t size, size_t count, void* user) {
     r->date = *v3;
   } else if (auto v4 = HeaderValue(line, "Content-Range")) {
     r->range_start = ContentRangeStart(*v4);
+  } else if (auto v5 = HeaderValue(line, "Retry-After")) {
+    r->retry_after = *v5;
   }
   return n;
 }
@@ -132,22 +137,23 @@ TransferError Describe(CURLcode code, CURL* curl, const Receiver& r, const Trans
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   if (r.bad_status || (code == CURLE_OK && (status < 200 || status > 299))) {
     return TransferError("el servidor respondió con el estado HTTP " + std::to_string(status), Kind::kStatus,
-                         static_cast<int32_t>(status));
+                         static_cast<int32_t>(status),
+                         RetryAfterSeconds(r.retry_after, r.date, static_cast<int64_t>(std::time(nullptr))));
   }
   if (r.too_large || code == CURLE_FILESIZE_EXCEEDED) {
     return TransferError("la respuesta supera el tamaño máximo de " + MiB(o.max_bytes));
   }
   if (r.wrong_range) return TransferError(std::string(kWrongRange), Kind::kWrongRange);
-  if (r.guard_ended) return TransferError(*r.guard_ended);
+  if (r.guard_ended) return TransferError(*r.guard_ended, Kind::kTimeout);
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
-      return TransferError("no se encontró el servidor");
+      return TransferError("no se encontró el servidor", Kind::kNoConnection);
     case CURLE_COULDNT_CONNECT:
-      return TransferError("no se pudo conectar con el servidor");
+      return TransferError("no se pudo conectar con el servidor", Kind::kNoConnection);
     case CURLE_OPERATION_TIMEDOUT:
       // The only time-out left to the library is the connection's.
       return TransferError("no se pudo conectar con el servidor en " + std::to_string(o.timeouts.ConnectTimeout) +
-                           " segundos");
+                           " segundos", Kind::kNoConnection);
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:

@@ -22,6 +22,11 @@ class InetTest : public ::testing::Test {
     s.Get("/updater.txt", [](const httplib::Request&, httplib::Response& r) {
       r.set_content(std::string("3#http://h/3.zip#4#\xF1\x00x", 20), "text/plain");
     });
+    s.Get("/headers", [this](const httplib::Request& q, httplib::Response& r) {
+      cache_control = q.get_header_value("Cache-Control");
+      pragma = q.get_header_value("Pragma");
+      r.set_content("1#h/1.zip", "text/plain");
+    });
     s.Get("/missing", [](const httplib::Request&, httplib::Response& r) { r.status = 404; r.set_content("no", "text/plain"); });
     s.Get("/error", [](const httplib::Request&, httplib::Response& r) { r.status = 500; });
     s.Get("/moved", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/updater.txt"); });
@@ -59,6 +64,18 @@ class InetTest : public ::testing::Test {
         return sink.write(std::string(65536, 'y').data(), 65536);
       });
     });
+    // Busy for its first two answers, asking for two seconds (as a number, then as the date of the
+    // server's own clock two seconds on), then serving.
+    s.Get("/busy", [this](const httplib::Request&, httplib::Response& r) {
+      if (++busy_answers <= 2) {
+        r.status = 503;
+        r.set_header("Date", "Sun, 06 Nov 1994 08:49:37 GMT");
+        r.set_header("Retry-After", busy_answers == 1 ? "2" : "Sun, 06 Nov 1994 08:49:39 GMT");
+        return;
+      }
+      r.set_content("1#x", "text/plain");
+    });
+    s.Get("/always-busy", [](const httplib::Request&, httplib::Response& r) { r.status = 429; });
     http.Start();
   }
   void TearDown() override {
@@ -83,12 +100,29 @@ class InetTest : public ::testing::Test {
 
   TestHttpServer http;
   std::atomic<bool> released{false};
+  std::string cache_control, pragma;
+  std::atomic<int> busy_answers{0};
 };
 
 TEST_F(InetTest, ReturnsTheWholeBodyByteForByte) {
   EXPECT_EQ(Open(http.Url("/updater.txt")), std::string("3#http://h/3.zip#4#\xF1\x00x", 20));
   EXPECT_EQ(Open(http.Url("/moved")), std::string("3#http://h/3.zip#4#\xF1\x00x", 20));
   EXPECT_EQ(Open(http.Url("/big?size=1048576")).size(), kInetMaxBody);
+}
+
+TEST_F(InetTest, AsksEveryCacheForAFreshCopy) {
+  // A proxy's old list or old signature would hide a release or fail its check.
+  EXPECT_EQ(Open(http.Url("/headers")), "1#h/1.zip");
+  EXPECT_EQ(cache_control, "no-cache");
+  EXPECT_EQ(pragma, "no-cache");
+}
+
+TEST_F(InetTest, ABodyLimitOfItsOwnHoldsExactly) {
+  const std::unique_ptr<Inet> inet = NewInet({});
+  inet->SetURL(http.Url("/big?size=3145728"));
+  EXPECT_EQ(inet->OpenURLUpTo(3 * kInetMaxBody).size(), 3 * kInetMaxBody);
+  EXPECT_THROW(inet->OpenURLUpTo(3 * kInetMaxBody - 1), TransferError);
+  EXPECT_THROW(inet->OpenURL(), TransferError);
 }
 
 TEST_F(InetTest, FailuresCarryTheirReason) {
@@ -116,6 +150,48 @@ TEST_F(InetTest, AListThatTricklesEndsAtItsDeadline) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
+TEST_F(InetTest, ABusyServerIsAskedAgainAfterItsRetryAfterThenSaidToBeBusy) {
+  std::vector<std::chrono::milliseconds> pauses;
+  Paciencia paciencia;
+  paciencia.intentos = 3;
+  Servidores servidores(
+      "127.0.0.1:" + std::to_string(http.port()), paciencia,
+      [&pauses](std::chrono::milliseconds p) { pauses.push_back(p); }, [] { return 0.0; });
+  auto inet = NewInet({}, &servidores);
+  inet->SetURL(http.Url("/busy"));
+  EXPECT_EQ(inet->OpenURL(), "1#x");
+  EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{2000ms, 2000ms}));
+
+  inet->SetURL(http.Url("/always-busy"));
+  try {
+    inet->OpenURL();
+    FAIL() << "no failure";
+  } catch (const TransferError& e) {
+    EXPECT_STREQ(e.what(), "el servidor está ocupado (respondió 3 veces con el estado HTTP 429 en 2 segundos de espera)");
+  }
+}
+
+// Whether another server may help is told by the kind of the failure.
+TEST_F(InetTest, FailuresTellTheirKind) {
+  using Kind = TransferError::Kind;
+  const std::pair<std::string, Kind> cases[] = {
+      {http.Url("/error"), Kind::kStatus},
+      {http.Url("/cut"), Kind::kCut},
+      {http.Url("/stall"), Kind::kTimeout},
+      {http.Url("/big?size=1048577"), Kind::kOther},
+  };
+  for (const auto& [url, kind] : cases) {
+    auto inet = NewInet({10, 1});
+    inet->SetURL(url);
+    try {
+      inet->OpenURL();
+      ADD_FAILURE() << url;
+    } catch (const TransferError& e) {
+      EXPECT_EQ(e.kind(), kind) << url;
+    }
+  }
+}
+
 TEST(Inet, AClosedPortIsAConnectionFailure) {
   // A port that was free a moment ago and has nothing listening on it.
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -133,6 +209,7 @@ TEST(Inet, AClosedPortIsAConnectionFailure) {
     FAIL() << "no failure";
   } catch (const TransferError& e) {
     EXPECT_STREQ(e.what(), "no se pudo conectar con el servidor");
+    EXPECT_EQ(e.kind(), TransferError::Kind::kNoConnection);
   }
 }
 

@@ -64,6 +64,7 @@ struct Record {
   std::string url;
   std::string validator;
   uint64_t length = 0;  // the bytes of the partial file that are surely on disk
+  bool operator==(const Record&) const = default;
 };
 
 std::string EncodeRecord(const Record& r) {
@@ -102,18 +103,18 @@ std::optional<Record> ReadRecord(const fs::path& record) {
 }
 
 fs::path PartialOf(const fs::path& target) {
-  return target.parent_path() / TemporaryName(TemporaryKind::kPartial, target.filename().string());
+  return target.parent_path() / TextPath(TemporaryName(TemporaryKind::kPartial, PathText(target.filename())));
 }
 
 fs::path RecordOf(const fs::path& target) {
-  return target.parent_path() / TemporaryName(TemporaryKind::kPartialRecord, target.filename().string());
+  return target.parent_path() / TextPath(TemporaryName(TemporaryKind::kPartialRecord, PathText(target.filename())));
 }
 
 // The partial file of one download, its record and what both say.
 class Partial {
  public:
-  Partial(const fs::path& target, const ByteObserver& observer)
-      : data_(PartialOf(target)), record_(RecordOf(target)),
+  Partial(FileAccess& access, const fs::path& target, const ByteObserver& observer)
+      : access_(access), data_(PartialOf(target)), record_(RecordOf(target)),
         observer_(observer) {}
 
   // Opens the partial file, keeping what a recorded earlier try of `url` left (truncated to the
@@ -125,20 +126,22 @@ class Partial {
       kept.reset();
     }
     try {
-      file_ = RealFileAccess().Open(data_, OpenMode::kReadWriteCreateOwn);
+      file_ = access_.Open(data_, OpenMode::kReadWriteCreateOwn);
     } catch (const FileError&) {
       // A link or a file with other names is not ours to write into: its name goes (only the
       // name: what it leads to stays as it was) and the download starts from nothing.
       Forget();
       kept.reset();
-      file_ = RealFileAccess().Open(data_, OpenMode::kReadWriteCreateOwn);
+      file_ = access_.Open(data_, OpenMode::kReadWriteCreateOwn);
     }
     url_ = url;
     if (kept && file_->Size() >= kept->length) {
+      on_disk_ = kept;
       validator_ = kept->validator;
       length_ = kept->length;
-      file_->Truncate(length_);
+      CutTo(length_);
     } else {
+      on_disk_ = kept;  // a record too long for the file: removed by the restart
       Restart();
     }
   }
@@ -150,9 +153,14 @@ class Partial {
   // own validator, or none (nothing will be kept then).
   void Begin(const ResponseHead& head) {
     if (head.status != 206) length_ = 0;
-    file_->Truncate(length_);
+    CutTo(length_);
     // The observer sees the kept part once: read back from the disk, unless it saw it as it came.
-    if (observed_ > length_) observed_ = 0;
+    // Without an observer nothing is read back.
+    if (!observer_) {
+      observed_ = length_;
+    } else if (observed_ > length_) {
+      observed_ = 0;
+    }
     std::vector<std::byte> chunk(256 * 1024);
     while (observed_ < length_) {
       const auto piece = std::span(chunk).first(static_cast<size_t>(std::min<uint64_t>(chunk.size(), length_ - observed_)));
@@ -166,10 +174,9 @@ class Partial {
     } else if (head.last_modified_is_strong && UsableValidator(head.last_modified)) {
       validator_ = head.last_modified;
     }
-    if (validator_.empty()) {
-      std::error_code ec;
-      fs::remove(record_, ec);
-    } else {
+    if (validator_.empty() || length_ == 0) {
+      DropRecord();  // nothing to resume yet: the first checkpoint records the download
+    } else if (on_disk_ != Record{url_, validator_, length_}) {
       WriteRecord();  // what is on disk so far (flushed by an earlier checkpoint)
     }
     checkpoint_ = Clock::now();
@@ -208,9 +215,8 @@ class Partial {
   void Restart() {
     validator_.clear();
     length_ = 0;
-    file_->Truncate(0);
-    std::error_code ec;
-    fs::remove(record_, ec);
+    CutTo(0);
+    DropRecord();
   }
 
   // Closes the whole download and renames it to `target`. Returns false with the reason.
@@ -223,7 +229,7 @@ class Partial {
       Forget();
       return false;
     }
-    fs::remove(record_, ec);
+    DropRecord();
     return true;
   }
 
@@ -233,6 +239,7 @@ class Partial {
     std::error_code ec;
     fs::remove(data_, ec);
     fs::remove(record_, ec);
+    on_disk_.reset();
     validator_.clear();
     length_ = 0;
   }
@@ -248,19 +255,47 @@ class Partial {
     }
   }
 
+  // Removes the record, when there is one.
+  void DropRecord() {
+    if (!on_disk_) return;
+    std::error_code ec;
+    fs::remove(record_, ec);
+    on_disk_.reset();
+  }
+
+  // Makes the partial file `size` bytes long. A file to be written anew from zero is replaced by a
+  // new one, never truncated: ext4 takes a file truncated to zero for a file being rewritten in
+  // place and makes its close wait until all the data written after the truncation is on disk.
+  // Throws FileError.
+  void CutTo(uint64_t size) {
+    const uint64_t now = file_->Size();
+    if (now == size) return;
+    if (size > 0) {
+      file_->Truncate(size);
+      return;
+    }
+    file_.reset();
+    access_.Remove(data_);
+    file_ = access_.Open(data_, OpenMode::kReadWriteCreateOwn);
+  }
+
   void WriteRecord() {
     // A replacement writes through a link at its name: the link goes first.
     std::error_code ec;
     if (IsLink(record_)) fs::remove(record_, ec);
     std::string why;
-    if (!ReplaceFileAtomically(record_, EncodeRecord({url_, validator_, length_}), &why)) {
+    const Record record{url_, validator_, length_};
+    if (!ReplaceFileAtomically(record_, EncodeRecord(record), &why)) {
       throw FileError("no se pudo guardar " + PathText(record_) + ": " + why, 0);
     }
+    on_disk_ = record;
   }
 
+  FileAccess& access_;
   fs::path data_, record_;
   std::unique_ptr<File> file_;
   std::string url_, validator_;
+  std::optional<Record> on_disk_;  // what the record beside the partial file says
   uint64_t length_ = 0;
   uint64_t observed_ = 0;  // the bytes from the file's start that the observer has seen
   const ByteObserver& observer_;
@@ -277,12 +312,18 @@ bool DescargarArchivo(const std::string& URL, const fs::path& path, const Transf
 
 bool DescargarArchivo(const std::string& URL, const fs::path& path, const TransferTimeouts& timeouts,
                       const Reintentos& reintentos, std::string* error, const ByteObserver& observer) {
+  return DescargarArchivo(RealFileAccess(), URL, path, timeouts, reintentos, error, observer);
+}
+
+bool DescargarArchivo(FileAccess& archivos, const std::string& URL, const fs::path& path,
+                      const TransferTimeouts& timeouts, const Reintentos& reintentos, std::string* error,
+                      const ByteObserver& observer) {
   if (path.filename().empty()) return Fail(error, "la dirección no nombra ningún archivo");
   const fs::path folder = path.parent_path();
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name != path.filename().string() && EqualsIgnoringCase(name, path.filename().string())) {
+    const std::string name = PathText(it->path().filename());
+    if (name != PathText(path.filename()) && EqualsIgnoringCase(name, PathText(path.filename()))) {
       fs::remove(it->path(), ec);
       if (ec) return Fail(error, "no se pudo borrar la copia anterior " + PathText(it->path()));
     }
@@ -292,7 +333,7 @@ bool DescargarArchivo(const std::string& URL, const fs::path& path, const Transf
                            DescribeErrno(ec.default_error_condition().value()));
   }
 
-  Partial partial(path, observer);
+  Partial partial(archivos, path, observer);
   try {
     partial.Open(URL);
   } catch (const FileError& e) {
@@ -303,14 +344,20 @@ bool DescargarArchivo(const std::string& URL, const fs::path& path, const Transf
   options.no_cache = true;
   options.min_speed = true;
   options.on_head = [&partial](const ResponseHead& head) { partial.Begin(head); };
+  Paciencia paciencia;
+  paciencia.BusyTimeout = timeouts.BusyTimeout;
+  std::optional<Servidores> propios;
+  Servidores& servidores = reintentos.servidores != nullptr ? *reintentos.servidores : propios.emplace("", paciencia);
   bool whole_again = false;  // a refused range was already answered by one whole try
   for (int intento = 1;; ++intento) {
-    options.resume_from = partial.validator().empty() ? 0 : partial.length();
-    options.if_range = partial.validator();
     try {
-      HttpGet(URL, options, [&partial](std::string_view piece) {
-        partial.Append(piece);
-        return true;
+      servidores.Transferir(URL, [&](const std::string& direccion) {
+        options.resume_from = partial.validator().empty() ? 0 : partial.length();
+        options.if_range = partial.validator();
+        HttpGet(direccion, options, [&partial](std::string_view piece) {
+          partial.Append(piece);
+          return true;
+        });
       });
       break;
     } catch (const TransferError& e) {
@@ -352,7 +399,7 @@ void LimpiarDescargasInterrumpidas(const fs::path& carpeta) {
   for (fs::directory_iterator it(carpeta, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code kind;
     if (it->symlink_status(kind).type() != fs::file_type::regular) continue;
-    const std::optional<ParsedTemporary> temporary = ParseTemporaryName(it->path().filename().string());
+    const std::optional<ParsedTemporary> temporary = ParseTemporaryName(PathText(it->path().filename()));
     if (!temporary) continue;
     const fs::path target = carpeta / temporary->of;
     bool remove = false;

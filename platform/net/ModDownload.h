@@ -8,15 +8,21 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/FileAccess.h"
 #include "platform/net/HttpTransfer.h"
+#include "platform/net/Servidores.h"
 
 namespace platform {
 
 // How often a download whose connection dropped is tried again within one call, and how long it
 // waits before the first retry (doubled before each further one).
+// With `servidores`, each try goes through them (mirrors of the URL's host, patience with a busy
+// server); without, a busy server is waited for with the default patience and nothing else is
+// tried.
 struct Reintentos {
   int intentos = 3;
   std::chrono::milliseconds espera{1000};
+  Servidores* servidores = nullptr;
 };
 
 // Downloads `URL` into `path`, asking every cache on the way for the newest version, following
@@ -34,7 +40,9 @@ struct Reintentos {
 // only for the missing bytes with a range request guarded by If-Range, so that a file changed on
 // the server comes whole again. A server without ranges answers with the whole file, which then
 // starts from zero; so does, once, a range the server refuses (416) or answers from another byte
-// than the one asked for. Without a validator nothing is kept between tries.
+// than the one asked for. Without a validator nothing is kept between tries. The partial file
+// belongs to `URL`, whichever mirror sent its bytes: a try on another mirror resumes it under the
+// same If-Range check, so a mirror with a different copy sends the whole file.
 //
 // The partial file and its record are the updater's own: a link or a file with other names (a hard
 // link) found under their names is never written or read through; that name alone is removed and
@@ -54,6 +62,10 @@ bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
                       const TransferTimeouts& timeouts, std::string* error = nullptr,
                       const ByteObserver& observer = {});
 bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
+                      const TransferTimeouts& timeouts, const Reintentos& reintentos, std::string* error,
+                      const ByteObserver& observer = {});
+// As above, with the partial file opened, cut and removed through `archivos`.
+bool DescargarArchivo(FileAccess& archivos, const std::string& URL, const std::filesystem::path& path,
                       const TransferTimeouts& timeouts, const Reintentos& reintentos, std::string* error,
                       const ByteObserver& observer = {});
 

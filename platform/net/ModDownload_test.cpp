@@ -12,8 +12,10 @@
 #include <thread>
 #include <sstream>
 
+#include "testing/FaultyFileAccess.h"
 #include "platform/os/TempFolder.h"
 #include "testing/TestHttpServer.h"
+#include "testing/TestNginx.h"
 #include "testing/TestPartialDownload.h"
 
 namespace platform {
@@ -210,17 +212,27 @@ class Reanudar : public ::testing::Test {
     std::string why;
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/r.BMP";
     seen.clear();
+    record_seen = false;
     const auto observe = [this](uint64_t desde, std::string_view piece) {
       if (desde == 0) seen.clear();
+      record_seen = record_seen || std::filesystem::exists(dir.path() / ".r.BMP.part-info");
       EXPECT_EQ(desde, seen.size());
       seen.append(piece);
     };
-    const bool ok = DescargarArchivo(url, dir.path() / "r.BMP", {}, {attempts, 10ms}, &why, observe);
+    archivos.Arm(FaultyFileAccess::Fault::kNone, 0);
+    const bool ok = DescargarArchivo(archivos, url, dir.path() / "r.BMP", {}, {attempts, 10ms}, &why, observe);
     if (error != nullptr) *error = why;
     return ok;
   }
 
+  // The partial file's opens, cuts and removals of the last Download().
+  size_t Truncations() const {
+    return static_cast<size_t>(std::count_if(archivos.trace().begin(), archivos.trace().end(),
+                                             [](const std::string& t) { return t.starts_with("truncate "); }));
+  }
+
   TempFolder dir;
+  FaultyFileAccess archivos;
   int listener = -1;
   int port = 0;
   std::thread server;
@@ -232,7 +244,64 @@ class Reanudar : public ::testing::Test {
   std::vector<size_t> cuts;  // where the next answers drop the connection
   std::vector<std::string> asked;  // "Range|If-Range" of every request
   std::string seen;  // the file as the download's observer saw it
+  bool record_seen = false;  // whether the observer ever found the partial file's record
 };
+
+// The real files, counting the bytes read from them.
+class CountingReads final : public FileAccess {
+ public:
+  std::unique_ptr<File> Open(const std::filesystem::path& path, OpenMode mode) override {
+    class Counted final : public File {
+     public:
+      Counted(std::unique_ptr<File> base, uint64_t& read) : File(base->path()), base_(std::move(base)), read_(read) {}
+      size_t ReadAt(uint64_t offset, std::span<std::byte> out) override {
+        const size_t n = base_->ReadAt(offset, out);
+        read_ += n;
+        return n;
+      }
+      void WriteAt(uint64_t offset, std::span<const std::byte> data) override { base_->WriteAt(offset, data); }
+      uint64_t Size() override { return base_->Size(); }
+      void Truncate(uint64_t size) override { base_->Truncate(size); }
+      void Sync() override { base_->Sync(); }
+
+     private:
+      std::unique_ptr<File> base_;
+      uint64_t& read_;
+    };
+    return std::make_unique<Counted>(RealFileAccess().Open(path, mode), read);
+  }
+  bool Exists(const std::filesystem::path& path) override { return RealFileAccess().Exists(path); }
+  void Remove(const std::filesystem::path& path) override { RealFileAccess().Remove(path); }
+  void SyncFolder(const std::filesystem::path& folder) override { RealFileAccess().SyncFolder(folder); }
+  void SyncFileSystem(const std::filesystem::path& folder) override { RealFileAccess().SyncFileSystem(folder); }
+  uint64_t read = 0;
+};
+
+TEST_F(Reanudar, TheKeptPartIsReadBackOnlyForAnObserver) {
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/r.BMP";
+  for (const bool observed : {true, false}) {
+    SCOPED_TRACE(observed ? "with an observer" : "without one");
+    cuts = {70000};
+    ASSERT_FALSE(Download(nullptr, 1));
+    CountingReads files;
+    std::string seen_again;
+    ByteObserver observer;
+    if (observed) observer = [&](uint64_t, std::string_view piece) { seen_again.append(piece); };
+    ASSERT_TRUE(DescargarArchivo(files, url, dir.path() / "r.BMP", {}, {1, 10ms}, nullptr, observer));
+    EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
+    EXPECT_EQ(files.read, observed ? 70000u : 0u);
+    EXPECT_EQ(seen_again.size(), observed ? content.size() : 0u);
+    std::filesystem::remove(dir.path() / "r.BMP");
+  }
+}
+
+TEST_F(Reanudar, AWholeDownloadNeitherCutsNorRecordsItsFile) {
+  ASSERT_TRUE(Download());
+  EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
+  // A record is written by the first checkpoint or a cut, never for a download just begun.
+  EXPECT_FALSE(record_seen);
+  EXPECT_EQ(Truncations(), 0u);
+}
 
 TEST_F(Reanudar, ADroppedConnectionContinuesWhereItStopped) {
   cuts = {50000, 70000};  // within each answer
@@ -242,6 +311,7 @@ TEST_F(Reanudar, ADroppedConnectionContinuesWhereItStopped) {
   // Each retry asked for the bytes after those it had, bound to the server's validator.
   EXPECT_EQ(asked, (std::vector<std::string>{"|", "bytes=50000-|\"v1\"", "bytes=120000-|\"v1\""}));
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"r.BMP"});
+  EXPECT_EQ(Truncations(), 0u);  // a new file is written, never cut first
 }
 
 TEST_F(Reanudar, ThePartialFileOutlivesTheRunAndIsResumedByTheNext) {
@@ -289,6 +359,7 @@ TEST_F(Reanudar, AChangedFileOrAServerWithoutRangesStartsFromZero) {
     ASSERT_TRUE(Download());
     EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);  // whole, never old bytes and new ones mixed
     EXPECT_TRUE(seen == content);
+    EXPECT_EQ(Truncations(), 0u);  // started again in a new file, not in the old one cut to zero
     std::vector<std::string> expected{"bytes=60000-|\"v1\""};
     if (std::string(change) == "shrunk" || std::string(change) == "wrong range start") expected.push_back("|");
     EXPECT_EQ(asked, expected);
@@ -303,6 +374,38 @@ TEST_F(Reanudar, AServerThatStopsHonouringRangesMidRunStartsTheObserverAgain) {
   EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
   EXPECT_TRUE(seen == content);
   EXPECT_EQ(asked, (std::vector<std::string>{"|", "bytes=50000-|\"v1\""}));
+}
+
+// The list's host is down: the package comes from the mirror, and a part it left is resumed there
+// (by the next run) only while the mirror's copy has the same validator.
+TEST_F(Reanudar, APartialFromAMirrorIsResumedFromItUnderTheValidatorCheck) {
+  const std::string host = "127.0.0.1:" + std::to_string(TestNginx::FreePort());
+  const std::string url = "http://" + host + "/r.BMP";
+  const auto run = [&](std::string* error) {
+    Servidores servidores(host);
+    servidores.PonerEspejos({"127.0.0.1:" + std::to_string(port)});
+    Reintentos reintentos{1, 10ms, &servidores};
+    return DescargarArchivo(url, dir.path() / "r.BMP", {}, reintentos, error);
+  };
+  cuts = {70000};
+  std::string error;
+  ASSERT_FALSE(run(&error));
+  EXPECT_NE(error.find("127.0.0.1:" + std::to_string(port) + ": la conexión se cortó"), std::string::npos) << error;
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / ".r.BMP.part"), 70000u);
+  ASSERT_TRUE(run(&error)) << error;
+  EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
+  EXPECT_EQ(asked, (std::vector<std::string>{"|", "bytes=70000-|\"v1\""}));
+
+  // The mirror's copy changed meanwhile: it sends the whole file, which replaces the part.
+  std::filesystem::remove(dir.path() / "r.BMP");
+  cuts = {70000};
+  ASSERT_FALSE(run(&error));
+  etag = "\"v2\"";
+  content[0] = 'Z';
+  ASSERT_TRUE(run(&error)) << error;
+  EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
+  EXPECT_EQ(asked.back(), "bytes=70000-|\"v1\"");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"r.BMP"});
 }
 
 TEST_F(Reanudar, WithoutAValidatorNothingIsKept) {

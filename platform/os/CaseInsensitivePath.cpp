@@ -1,4 +1,5 @@
 #include "platform/os/CaseInsensitivePath.h"
+#include "platform/os/PathText.h"
 
 #include <string>
 #include <system_error>
@@ -25,7 +26,7 @@ std::filesystem::path ResolveIgnoringCase(const std::filesystem::path& base,
   for (const auto& part : relative) {
     if (part.empty()) continue;
     if (exists) {
-      if (auto found = FindIgnoringCase(result, part.string())) {
+      if (auto found = FindIgnoringCase(result, PathText(part))) {
         result = *found;
         continue;
       }

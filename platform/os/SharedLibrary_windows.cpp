@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/os/SharedLibrary.h"
+#include "platform/os/PathText.h"
 
 namespace platform {
 
@@ -31,7 +32,7 @@ std::filesystem::path PathOfLoadedCode(const void* address) {
 bool SharedLibrary::Open(const std::filesystem::path& path, std::string* error) {
   HMODULE handle = ::LoadLibraryW(path.c_str());
   if (handle == nullptr) {
-    if (error != nullptr) *error = "LoadLibrary " + path.string() + ": error " + std::to_string(::GetLastError());
+    if (error != nullptr) *error = "LoadLibrary " + PathText(path) + ": error " + std::to_string(::GetLastError());
     return false;
   }
   Close();

@@ -117,6 +117,11 @@ int TextRaster::Width(const TextFont& font, std::u16string_view text) {
   if (!::GetTextExtentPoint32W(engine_->dc, wide.c_str(), static_cast<int>(wide.size()), &size)) {
     Fail("No se pudo medir el texto.");
   }
+  // GDI's hinting of the stand-in face can leave the last glyph's ink on the last column of its
+  // advance, where the font engine on Linux keeps a blank one: the width keeps that column, so
+  // that an outline and a shadow fit an auto-sized display on both builds.
+  ABC last{};
+  if (::GetCharABCWidthsW(engine_->dc, wide.back(), wide.back(), &last) && last.abcC < 1) size.cx += 1 - last.abcC;
   return size.cx;
 }
 

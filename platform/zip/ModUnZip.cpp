@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/os/ErrnoText.h"
+#include "platform/os/PathText.h"
 #include "platform/zip/TargetFolder.h"
 #include "platform/os/TemporaryName.h"
 #include "platform/zip/ZipReader.h"
@@ -121,7 +123,7 @@ struct Placement {
 class Extraction {
  public:
   Extraction(const fs::path& zip, const fs::path& carpeta)
-      : zip_(zip), carpeta_(carpeta), package_(zip.filename().string()), root_path_(carpeta.string()) {
+      : zip_(zip), carpeta_(carpeta), package_(PathText(zip.filename())), root_path_(PathText(carpeta)) {
     nodes_.emplace_back();
     nodes_[0].existed = true;
     nodes_[0].id = 0;
@@ -138,6 +140,7 @@ class Extraction {
     folder_ = OpenTargetFolder(carpeta_, error);
     if (!folder_) return Fail(WriteFailed(root_path_, DescribeErrno(error)));
     if (auto failure = Pass(*reader, false)) return Fail(*failure);
+    if (auto failure = CheckSpace()) return Fail(*failure);
     reader.reset();
     if (auto failure = Open(ZipReading::WithData, reader)) return Fail(*failure);
     if (auto failure = Pass(*reader, true)) return Fail(*failure);
@@ -183,7 +186,8 @@ class Extraction {
       case ZipOpenFailure::Missing: return "No se encontró el paquete " + package_ + ".";
       case ZipOpenFailure::CannotOpen:
         return "No se pudo abrir el paquete " + package_ + " (" + DescribeErrno(failure.error) + ").";
-      case ZipOpenFailure::NotRegular: return "No se pudo abrir el paquete " + package_ + ": " + failure.detail + ".";
+      case ZipOpenFailure::NotRegular:
+      case ZipOpenFailure::NoReader: return "No se pudo abrir el paquete " + package_ + ": " + failure.detail + ".";
       case ZipOpenFailure::Damaged: break;
     }
     return Damaged(failure.detail);
@@ -333,6 +337,26 @@ class Extraction {
     return TemporaryName(TemporaryKind::kExtraction, {}, stem_ + std::to_string(counter));
   }
 
+  // The temporaries stand beside the files they replace until the last step: the declared sizes
+  // of all of them must fit at once. When the free space cannot be told, a full disk is still
+  // found while writing, and rolled back.
+  std::optional<std::string> CheckSpace() const {
+    std::error_code ec;
+    const fs::space_info space = fs::space(carpeta_, ec);
+    if (ec || declared_ <= space.available) return std::nullopt;
+    return "No hay espacio suficiente en el disco para descomprimir el paquete " + package_ + ": necesita " +
+           Amount(declared_) + " y quedan " + Amount(space.available) + " libres en " + root_path_ +
+           ". Libere espacio y vuelva a intentarlo. No se modificó nada.";
+  }
+
+  // Bytes in megabytes with one decimal (rounded up), as the player's file manager shows them.
+  static std::string Amount(uint64_t bytes) {
+    uint64_t whole = bytes >> 20;
+    uint64_t tenth = ((bytes & 0xFFFFF) * 10 + 0xFFFFF) >> 20;
+    if (tenth == 10) ++whole, tenth = 0;
+    return std::to_string(whole) + "," + std::to_string(tenth) + " MB";
+  }
+
   std::optional<std::string> StageFile(ZipReader& reader, const ZipEntry& entry, const Placement& place) {
     if (auto failure = Made(place.node)) return failure;
     const FolderId folder = *nodes_[place.node].id;
@@ -348,18 +372,26 @@ class Extraction {
     }
     // From here the temporary exists and must go if anything fails.
     pending_.push_back({place.node, counter, place.file});
+    auto unreadable = [&](const std::string& detail) {
+      return "El paquete " + package_ + " está dañado: no se pudo leer la entrada " + Quoted(entry.name) + " (" +
+             (detail.empty() ? "error de lectura" : detail) + "). No se modificó nada.";
+    };
+    // An entry is held to its declared size whatever the reader does: a small entry that inflates
+    // without end must not fill the disk first.
+    uint64_t end = 0;
     for (;;) {
       std::span<const std::byte> piece;
       uint64_t offset = 0;
       const ZipStep step = reader.Read(piece, offset);
       if (step == ZipStep::End) break;
-      if (step == ZipStep::Failed) {
-        const std::string detail = reader.Problem();
-        return "El paquete " + package_ + " está dañado: no se pudo leer la entrada " + Quoted(entry.name) +
-               " (" + (detail.empty() ? "error de lectura" : detail) + "). No se modificó nada.";
+      if (step == ZipStep::Failed) return unreadable(reader.Problem());
+      if (offset > entry.size || piece.size() > entry.size - offset) {
+        return unreadable(EntryLargerThanDeclared(entry.name, entry.size));
       }
       if (int error = file->Write(piece, offset)) return WriteFailed(target(), DescribeErrno(error));
+      end = std::max(end, offset + piece.size());
     }
+    if (end != entry.size) return unreadable(EntrySmallerThanDeclared(entry.name, entry.size));
     if (int error = file->Finish(entry.mtime, record.replaced_mode)) return WriteFailed(target(), DescribeErrno(error));
     return std::nullopt;
   }
@@ -374,7 +406,10 @@ class Extraction {
       if (step == ZipStep::Failed) return Damaged(reader.Problem());
       Placement placement;
       if (auto failure = Resolve(entry, placement)) return failure;
-      if (!write) continue;
+      if (!write) {
+        if (entry.kind == ZipEntryKind::File) declared_ = entry.size > UINT64_MAX - declared_ ? UINT64_MAX : declared_ + entry.size;
+        continue;
+      }
       if (entry.kind == ZipEntryKind::Folder) {
         if (auto failure = Made(placement.node)) return failure;
         continue;
@@ -423,6 +458,7 @@ class Extraction {
   std::vector<uint32_t> made_;
   std::string stem_;
   uint32_t counter_ = 0;
+  uint64_t declared_ = 0;  // the declared sizes of every file of the package
 };
 
 }  // namespace
@@ -432,7 +468,7 @@ ResultadoDescomprimir Descomprimir(const fs::path& zip, const fs::path& carpeta)
     Extraction extraction(zip, carpeta);
     return extraction.Run();
   } catch (const std::exception& e) {
-    return {false, "No se pudo descomprimir el paquete " + zip.filename().string() + " (" + e.what() +
+    return {false, "No se pudo descomprimir el paquete " + PathText(zip.filename()) + " (" + e.what() +
                        "). No se modificó nada."};
   }
 }

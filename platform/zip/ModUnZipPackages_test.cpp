@@ -71,26 +71,71 @@ TEST_F(ModUnZipPackages, ExtractsIntoExistingFoldersWhateverTheirCase) {
   EXPECT_EQ(Names(), (std::set<std::string>{"Graficos/", "Graficos/A.TXT", "Mapas/", "Mapas/1.map"}));
 }
 
+// `zip` with the `count` bytes at `at` bytes past the `nth` (from 0) occurrence of `signature`
+// replaced by `value`.
+std::string Patched(std::string zip, const std::string& signature, int nth, size_t at, uint64_t value, int count) {
+  size_t p = zip.find(signature);
+  for (int i = 0; i < nth; ++i) p = zip.find(signature, p + 1);
+  std::string bytes;
+  testzip::Put(bytes, value, count);
+  return zip.replace(p + at, bytes.size(), bytes);
+}
+
 TEST_F(ModUnZipPackages, RefusedOrDamagedPackagesChangeNothing) {
   Raw encrypted = Entry("Graficos/a.txt", "x");
   encrypted.flags = 1;
   Raw bad_crc = Entry("Graficos/a.txt", "nuevo");
   bad_crc.crc = 1;
+  Raw bomb = Entry("Nuevo/bomba.bin", std::string(5 << 20, '\0'));
+  bomb.size = 1000;
+  Raw short_entry = Entry("Nuevo/corto.bin", std::string(10, 'c'));
+  short_entry.size = 1000;
+  Raw huge = Entry("Nuevo/enorme.bin", "x");
+  huge.size = uint64_t{1} << 62;
+  // Each fits the free space alone; together they do not.
+  std::error_code ec;
+  const uint64_t available = std::filesystem::space(dir_.path(), ec).available;
+  ASSERT_FALSE(ec);
+  Raw half1 = Entry("Nuevo/mitad1.bin", "x"), half2 = Entry("Nuevo/mitad2.bin", "y");
+  half1.size = half2.size = available / 10 * 6;
+  Raw not_utf8 = Entry("Nuevo/\xff\xfe.txt", "x");
+  not_utf8.flags = 1 << 11;
+  const std::string two_names = Patched(MakeZip({Entry("Nuevo/a.txt", "a"), Entry("Nuevo/b.txt", "a")}), "PK\x01\x02", 1, 42, 0, 4);
+  const std::string count_2_40 = Patched(Patched(MakeZip({Entry("Nuevo/a.txt", "a")}, true), "PK\x06\x06", 0, 24, uint64_t{1} << 40, 8),
+                                         "PK\x06\x06", 0, 32, uint64_t{1} << 40, 8);
   const struct {
     const char* what;
     std::string zip;
     const char* start;
+    std::string detail = "";
   } cases[] = {
       {"climbs out", MakeZip({Entry("nuevo.txt", "1"), Entry("../fuera.txt", "x")}), "Se rechazó el paquete p.zip"},
       {"absolute", MakeZip({Entry("C:\\fuera.txt", "x")}), "Se rechazó el paquete p.zip"},
       {"encrypted", MakeZip({Entry("nuevo.txt", "1"), encrypted}), "Se rechazó el paquete p.zip"},
       {"bad checksum", MakeZip({Entry("Nuevo/b.txt", "1"), bad_crc}), "El paquete p.zip está dañado"},
       {"not a zip", "PK\x03\x04 nada más", "El paquete p.zip está dañado o no es un archivo zip"},
+      {"inflates past its declared size", MakeZip({Entry("Nuevo/b.txt", "1"), bomb}), "El paquete p.zip está dañado",
+       "(la entrada \"Nuevo/bomba.bin\" ocupa más de los 1000 bytes que declara)"},
+      // The Linux library finds this one itself, in its own words.
+      {"inflates short of its declared size", MakeZip({short_entry}), "El paquete p.zip está dañado: no se pudo leer"},
+      {"more than any disk", MakeZip({Entry("Nuevo/b.txt", "1"), huge}, true),
+       "No hay espacio suficiente en el disco para descomprimir el paquete p.zip: necesita 4398046511104,1 MB y quedan ",
+       "Libere espacio y vuelva a intentarlo."},
+      {"more than the free space together", MakeZip({half1, half2}, true),
+       "No hay espacio suficiente en el disco para descomprimir el paquete p.zip"},
+      {"a name flagged as UTF-8 that is not", MakeZip({Entry("Nuevo/b.txt", "1"), not_utf8}),
+       "El paquete p.zip está dañado o no es un archivo zip",
+       "(el nombre de la entrada \"Nuevo/??.txt\" está marcado como UTF-8 y no lo es)"},
+      {"two directory entries over one local header", two_names, "El paquete p.zip está dañado o no es un archivo zip",
+       "(las entradas \"Nuevo/a.txt\" y \"Nuevo/b.txt\" comparten una misma cabecera local)"},
+      {"a Zip64 entry count of 2^40", count_2_40, "El paquete p.zip está dañado o no es un archivo zip",
+       "(el directorio central está cortado)"},
   };
   for (const auto& c : cases) {
     const ResultadoDescomprimir r = Extract(c.zip);
     EXPECT_FALSE(r.exito) << c.what;
     EXPECT_EQ(r.descripcion.rfind(c.start, 0), 0u) << c.what << ": " << r.descripcion;
+    EXPECT_NE(r.descripcion.find(c.detail), std::string::npos) << c.what << ": " << r.descripcion;
     EXPECT_NE(r.descripcion.find("No se modificó nada."), std::string::npos) << c.what << ": " << r.descripcion;
     EXPECT_EQ(Names(), (std::set<std::string>{"Graficos/", "Graficos/A.TXT"})) << c.what;
     EXPECT_EQ(Contents("Graficos/A.TXT"), "viejo") << c.what;

@@ -61,27 +61,13 @@ std::vector<std::string> Command(Caso caso, const fs::path& zip, const fs::path&
 
 // Each case's installation lives for the whole run, so that "over existing files" replaces what
 // the same tool extracted before.
-// A folder on tmpfs, removed with what it holds at the end of the run.
-struct ShmFolder {
-  fs::path path;
-  ShmFolder() {
-    char name[] = "/dev/shm/valdoria-bench-XXXXXX";
-    if (::mkdtemp(name) == nullptr) throw std::runtime_error("no /dev/shm");
-    path = name;
-  }
-  ~ShmFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 fs::path Installation(const std::string& key, int depth, bool tmpfs) {
   static std::map<std::string, std::unique_ptr<TempFolder>> folders;
-  static std::map<std::string, std::unique_ptr<ShmFolder>> shm_folders;
+  static std::map<std::string, std::unique_ptr<bench::ShmFolder>> shm_folders;
   fs::path folder;
   if (tmpfs) {
     auto& scratch = shm_folders[key];
-    if (!scratch) scratch = std::make_unique<ShmFolder>();
+    if (!scratch) scratch = std::make_unique<bench::ShmFolder>();
     folder = scratch->path;
   } else {
     auto& scratch = folders[key];
@@ -149,7 +135,31 @@ int main(int argc, char** argv) {
       }
     }
   }
+  // Peak memory against the file count: the same tiny files, 100 of them and 200,000.
+  const std::pair<const char*, int> counts[] = {{"DescomprimirMemoria/100_archivos", 100},
+                                                {"DescomprimirMemoria/200000_archivos", 200000}};
+  for (const auto& [name, files] : counts) {
+    list.push_back(std::make_unique<Package>(std::string("memoria_") + std::to_string(files), files, 64, 1));
+    MakePackage(packages.path(), *list.back());
+    const Package* package = list.back().get();
+    benchmark::RegisterBenchmark(name, [key = std::string(name), package](benchmark::State& s) {
+      Run(s, key, *package, Caso::Ours, false);
+    })
+        ->Iterations(1)
+        ->Repetitions(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
   return bench::RunInterleaved(argc, argv, [](const bench::RatioReporter& r) {
+    const bench::Samples* few = r.Find("DescomprimirMemoria/100_archivos");
+    const bench::Samples* many = r.Find("DescomprimirMemoria/200000_archivos");
+    bench::Figure growth;
+    if (few != nullptr && many != nullptr && few->highest.count("peak_MiB") && many->highest.count("peak_MiB")) {
+      const double d = many->highest.at("peak_MiB") - few->highest.at("peak_MiB");
+      growth = {d, d, d, 1};
+    }
+    bench::RecordGoal("zip extraction's peak at 200,000 files - at 100 files", growth, bench::Limit::kAtMost, 8,
+                      " MiB");
     r.PrintRatios("Descomprimir", "bsdtar");
     // What durable installed files cost: the extraction with its flush over the extraction alone.
     r.PrintRatios("DescomprimirVolcado", "Descomprimir");

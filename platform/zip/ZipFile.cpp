@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -53,6 +55,52 @@ std::vector<std::byte> ReadRange(File& file, uint64_t at, size_t count) {
 }
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// RFC 3629 UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<uint8_t>(s[i]);
+    size_t n = 0;
+    uint32_t min = 0, cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      n = 1, min = 0x80, cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      n = 2, min = 0x800, cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      n = 3, min = 0x10000, cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (s.size() - i <= n) return false;
+    for (size_t k = 1; k <= n; ++k) {
+      const auto t = static_cast<uint8_t>(s[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (t & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+// The name for a message: bytes that are no UTF-8 shown as "?".
+std::string Shown(const std::string& name) {
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    size_t n = 1;
+    while (n <= 4 && i + n <= name.size() && !IsUtf8(std::string_view(name).substr(i, n))) ++n;
+    if (n > 4 || i + n > name.size()) {
+      out += '?';
+    } else {
+      out.append(name, i, n);
+      i += n - 1;
+    }
+  }
+  return out;
+}
 
 // Where the central directory lies and how many entries it holds.
 struct Directory {
@@ -204,6 +252,10 @@ ZipFileEntry ParseEntry(const Fields& directory, size_t& at) {
 
   constexpr uint16_t kEncrypted = 1 << 0, kStrongEncryption = 1 << 6, kUtf8 = 1 << 11;
   entry.utf8 = (flags & kUtf8) != 0;
+  // Such a name would reach the disk as some other name (or none): refused on every platform.
+  if (entry.utf8 && !IsUtf8(entry.name)) {
+    throw ZipFileError("el nombre de la entrada " + Quoted(Shown(entry.name)) + " está marcado como UTF-8 y no lo es");
+  }
   entry.encrypted = (flags & (kEncrypted | kStrongEncryption)) != 0 || entry.method == kAesMethod;
   const bool need_size = entry.size == 0xffffffff;
   const bool need_compressed = entry.compressed_size == 0xffffffff;
@@ -225,6 +277,18 @@ ZipFile::ZipFile(File& file) : file_(file), file_size_(file.Size()) {
   entries_.reserve(static_cast<size_t>(d.entries));
   size_t at = 0;
   for (uint64_t i = 0; i < d.entries; ++i) entries_.push_back(ParseEntry(directory, at));
+  // Two entries over one local header are one set of data under two names (or two sizes): refused,
+  // so that what the directory lists is what lands on disk.
+  std::vector<std::pair<uint64_t, size_t>> headers;
+  headers.reserve(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) headers.emplace_back(entries_[i].local_header, i);
+  std::sort(headers.begin(), headers.end());
+  for (size_t i = 1; i < headers.size(); ++i) {
+    if (headers[i].first == headers[i - 1].first) {
+      throw ZipFileError("las entradas " + Quoted(entries_[headers[i - 1].second].name) + " y " +
+                         Quoted(entries_[headers[i].second].name) + " comparten una misma cabecera local");
+    }
+  }
 }
 
 bool ZipFile::Read(const ZipFileEntry& entry, const ZipFileSink& sink) const {
@@ -288,12 +352,12 @@ size_t ZipFileData::ReadBlock() {
 
 void ZipFileData::Deliver(std::span<const std::byte> piece) {
   produced_ += piece.size();
-  if (produced_ > entry_.size) throw ZipFileError("los datos de la entrada " + Quoted(entry_.name) + " están dañados");
+  if (produced_ > entry_.size) throw ZipFileError(EntryLargerThanDeclared(entry_.name, entry_.size));
   crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()));
 }
 
 void ZipFileData::Finish() const {
-  if (produced_ != entry_.size) throw ZipFileError("los datos de la entrada " + Quoted(entry_.name) + " están dañados");
+  if (produced_ != entry_.size) throw ZipFileError(EntrySmallerThanDeclared(entry_.name, entry_.size));
   if (crc_ != entry_.crc32) {
     throw ZipFileError("la entrada " + Quoted(entry_.name) + " no coincide con su suma de control");
   }

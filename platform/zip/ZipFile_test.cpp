@@ -83,7 +83,7 @@ TEST(ZipFile, RefusesDamage) {
       {"stored sizes that differ", With([](Raw& r) { r.size = 5; }), "dañados"},
       {"deflated data that is not", With([](Raw& r) { r.data = "\xff\xff\xff\xff", r.method = kZipDeflated; }), "dañados"},
       {"deflated data cut short", With([&](Raw& r) { r.data = deflated.substr(0, 10), r.method = kZipDeflated, r.size = 5000; }), "dañados"},
-      {"more data than its size", With([&](Raw& r) { r.data = deflated, r.method = kZipDeflated, r.size = 100; }), "dañados"},
+      {"more data than its size", With([&](Raw& r) { r.data = deflated, r.method = kZipDeflated, r.size = 100; }), "ocupa más de los 100 bytes que declara"},
       {"encrypted", With([](Raw& r) { r.flags = 1; }), "cifrada"},
       {"another method", With([](Raw& r) { r.method = 12; }), "no admitido (12)"},
       {"local header signature", patched(0, "PK\x09\x09"), "cabecera local"},

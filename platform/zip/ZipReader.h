@@ -27,6 +27,15 @@ struct ZipEntry {
 
 enum class ZipStep { Ok, End, Failed };
 
+// Why an entry's data are refused when they inflate to more, or fewer, bytes than its header
+// declares: the same words from every reader and from the extraction's own count.
+inline std::string EntryLargerThanDeclared(const std::string& name, uint64_t size) {
+  return "la entrada \"" + name + "\" ocupa más de los " + std::to_string(size) + " bytes que declara";
+}
+inline std::string EntrySmallerThanDeclared(const std::string& name, uint64_t size) {
+  return "la entrada \"" + name + "\" no ocupa los " + std::to_string(size) + " bytes que declara";
+}
+
 // A package open for reading, entry after entry in the order of its central directory. Not
 // copyable; one object reads one package once, on one thread.
 class ZipReader {
@@ -52,9 +61,10 @@ class ZipReader {
 
 // Why a package could not be opened.
 struct ZipOpenFailure {
-  enum Kind { Missing, CannotOpen, NotRegular, Damaged } kind;
+  enum Kind { Missing, CannotOpen, NotRegular, Damaged, NoReader } kind;
   int error = 0;       // the system's error number for CannotOpen
-  std::string detail;  // the library's words for Damaged; what the entry is for NotRegular
+  std::string detail;  // the library's words for Damaged; what the entry is for NotRegular; why
+                       // the zip reading could not be loaded for NoReader
 };
 
 // What the reader will be used for: headers only (small reads, each header costs a seek), or

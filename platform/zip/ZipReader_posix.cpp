@@ -1,15 +1,19 @@
-// The zip reader on libarchive's seekable zip reader.
-#include <archive.h>
-#include <archive_entry.h>
-#include <locale.h>
+// The zip reader on POSIX: the checks that need no zip library here, the reading itself in the
+// module UpdaterZip.so beside the program, loaded at the first zip.
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 
+#include "platform/os/FileAccess.h"
+#include "platform/os/ProgramFolder.h"
 #include "platform/os/RegularFile.h"
+#include "platform/os/SharedLibrary.h"
+#include "platform/zip/ZipFile.h"
 #include "platform/zip/ZipReader.h"
+#include "platform/zip/ZipReaderModule.h"
 
 namespace platform {
 namespace {
@@ -18,27 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr size_t kHeaderBlock = 4 * 1024;
 constexpr size_t kDataBlock = 64 * 1024;
-
-// Zip names flagged as UTF-8 are converted by the library to the thread's character set, which
-// fails for every non-ASCII name in the "C" locale. A UTF-8 character type for this thread only
-// makes that conversion the identity, so names reach the disk byte for byte.
-class Utf8NamesOnThisThread {
- public:
-  Utf8NamesOnThisThread() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {
-    if (locale_ != locale_t{}) previous_ = uselocale(locale_);
-  }
-  ~Utf8NamesOnThisThread() {
-    if (locale_ == locale_t{}) return;
-    uselocale(previous_);
-    freelocale(locale_);
-  }
-  Utf8NamesOnThisThread(const Utf8NamesOnThisThread&) = delete;
-  Utf8NamesOnThisThread& operator=(const Utf8NamesOnThisThread&) = delete;
-
- private:
-  locale_t locale_;
-  locale_t previous_{};
-};
 
 // A zip without entries is its end record alone, which the library's reader does not take for a
 // zip: recognise it here, so that an empty package reads like any other.
@@ -62,73 +45,26 @@ class EmptyZipReader final : public ZipReader {
   std::string Problem() const override { return {}; }
 };
 
-class LibarchiveZipReader final : public ZipReader {
- public:
-  LibarchiveZipReader() : archive_(archive_read_new()) {}
-  ~LibarchiveZipReader() override {
-    if (archive_ != nullptr) archive_read_free(archive_);
-  }
-
-  bool Open(const fs::path& zip, size_t block, ZipOpenFailure& failure) {
-    if (archive_ == nullptr) {
-      failure = {ZipOpenFailure::CannotOpen, ENOMEM, {}};
-      return false;
+// The module's entry point, or null with the reason in `why`. Looked for beside the program only:
+// code is never loaded from anywhere else. The module stays loaded for the rest of the process.
+AbrirLectorZip EntryPoint(std::string& why) {
+  static std::mutex mutex;
+  static AbrirLectorZip entry = nullptr;
+  static std::string failure;
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (entry == nullptr && failure.empty()) {
+    SharedLibrary module;
+    const fs::path path = ProgramFolder() / UPDATER_ZIP_MODULE;
+    std::string error;
+    if (!module.Open(path, &error)) {
+      failure = "no se pudo cargar " + std::string(UPDATER_ZIP_MODULE) + " (" + error + ")";
+    } else if ((entry = reinterpret_cast<AbrirLectorZip>(module.Find(kAbrirLectorZip))) == nullptr) {
+      failure = std::string(UPDATER_ZIP_MODULE) + " no tiene " + kAbrirLectorZip;
     }
-    // The central directory, not the local headers, is what every zip tool lists: read by it.
-    archive_read_support_format_zip_seekable(archive_);
-    if (archive_read_open_filename(archive_, zip.c_str(), block) != ARCHIVE_OK) {
-      failure = {ZipOpenFailure::Damaged, 0, Problem()};
-      return false;
-    }
-    return true;
   }
-
-  ZipStep Next(ZipEntry& out) override {
-    archive_entry* entry = nullptr;
-    const int rc = archive_read_next_header(archive_, &entry);
-    if (rc == ARCHIVE_EOF) return ZipStep::End;
-    const char* name = rc == ARCHIVE_OK ? archive_entry_pathname(entry) : nullptr;
-    if (name == nullptr) return ZipStep::Failed;
-    out.name = name;
-    if (archive_entry_hardlink(entry) != nullptr) {
-      out.kind = ZipEntryKind::HardLink;
-    } else {
-      switch (archive_entry_filetype(entry)) {
-        case AE_IFREG: out.kind = ZipEntryKind::File; break;
-        case AE_IFDIR: out.kind = ZipEntryKind::Folder; break;
-        case AE_IFLNK: out.kind = ZipEntryKind::SymbolicLink; break;
-        default: out.kind = ZipEntryKind::Special;
-      }
-    }
-    out.mode = static_cast<uint32_t>(archive_entry_perm(entry)) & 07777;
-    out.size = archive_entry_size_is_set(entry) ? static_cast<uint64_t>(archive_entry_size(entry)) : 0;
-    out.encrypted = archive_entry_is_encrypted(entry) != 0;
-    out.mtime.reset();
-    if (archive_entry_mtime_is_set(entry)) out.mtime = archive_entry_mtime(entry);
-    return ZipStep::Ok;
-  }
-
-  ZipStep Read(std::span<const std::byte>& piece, uint64_t& offset) override {
-    const void* block = nullptr;
-    size_t size = 0;
-    la_int64_t at = 0;
-    const int rc = archive_read_data_block(archive_, &block, &size, &at);
-    if (rc == ARCHIVE_EOF) return ZipStep::End;
-    if (rc != ARCHIVE_OK || at < 0) return ZipStep::Failed;
-    piece = {static_cast<const std::byte*>(block), size};
-    offset = static_cast<uint64_t>(at);
-    return ZipStep::Ok;
-  }
-
-  std::string Problem() const override {
-    const char* detail = archive_ != nullptr ? archive_error_string(archive_) : nullptr;
-    return detail != nullptr ? detail : "";
-  }
-
- private:
-  Utf8NamesOnThisThread utf8_names_;
-  archive* archive_;
-};
+  why = failure;
+  return entry;
+}
 
 }  // namespace
 
@@ -144,8 +80,29 @@ std::unique_ptr<ZipReader> OpenZipReader(const fs::path& zip, ZipReading reading
     return nullptr;
   }
   if (IsEmptyZip(zip)) return std::make_unique<EmptyZipReader>();
-  auto reader = std::make_unique<LibarchiveZipReader>();
-  if (!reader->Open(zip, reading == ZipReading::HeadersOnly ? kHeaderBlock : kDataBlock, failure)) return nullptr;
+  // The library reads its way round what the Windows build's reader refuses (two entries over
+  // one local header, an entry count the directory cannot hold, a name flagged as UTF-8 that is
+  // not): the directory passes the same reading here first, so both builds judge a zip alike.
+  if (reading == ZipReading::HeadersOnly) {
+    try {
+      const std::unique_ptr<File> file = RealFileAccess().Open(zip, OpenMode::kRead);
+      const ZipFile directory(*file);
+    } catch (const ZipFileError& e) {
+      failure = {ZipOpenFailure::Damaged, 0, e.what()};
+      return nullptr;
+    } catch (const FileError& e) {
+      failure = {ZipOpenFailure::CannotOpen, e.code(), {}};
+      return nullptr;
+    }
+  }
+  std::string why;
+  const AbrirLectorZip abrir = EntryPoint(why);
+  if (abrir == nullptr) {
+    failure = {ZipOpenFailure::NoReader, 0, why};
+    return nullptr;
+  }
+  std::unique_ptr<ZipReader> reader;
+  if (!abrir(&zip, reading == ZipReading::HeadersOnly ? kHeaderBlock : kDataBlock, &reader, &failure)) return nullptr;
   return reader;
 }
 

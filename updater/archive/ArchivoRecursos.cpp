@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/os/PathText.h"
 #include "updater/archive/LittleEndian.h"
 
 namespace updater {
 namespace {
 
-std::string Nombre(const platform::File& archivo) { return archivo.path().string(); }
+std::string Nombre(const platform::File& archivo) { return platform::PathText(archivo.path()); }
 
 bool EntradaCorrecta(const EntradaIndice& e, int64_t posIndice) noexcept {
   if (e.Posicion == 0 && e.Longitud == 0) return true;

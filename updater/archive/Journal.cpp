@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/os/CaseInsensitivePath.h"
+#include "platform/os/PathText.h"
 #include "updater/archive/LittleEndian.h"
 
 namespace updater {
@@ -38,7 +39,7 @@ std::filesystem::path RutaJournal(const std::filesystem::path& archivo) {
 
 std::optional<std::filesystem::path> BuscarJournal(const std::filesystem::path& archivo) {
   return platform::FindIgnoringCase(archivo.parent_path().empty() ? "." : archivo.parent_path(),
-                                    archivo.filename().string() + "-journal");
+                                    platform::PathText(archivo.filename()) + "-journal");
 }
 
 std::vector<std::byte> CodificarJournal(const Journal& journal) {

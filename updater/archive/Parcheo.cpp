@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/os/CaseInsensitivePath.h"
+#include "platform/os/PathText.h"
 #include "platform/os/VisibleText.h"
 #include "updater/archive/ArchivoRecursos.h"
 #include "updater/archive/Journal.h"
@@ -51,15 +54,60 @@ void EscribirEntero(platform::File& archivo, uint64_t offset, T valor) {
 
 }  // namespace
 
-void ParchearArchivo(platform::FileAccess& fs, const std::filesystem::path& archivo,
-                     bool crearArchivo, std::string_view numero,
-                     const std::function<std::vector<std::byte>()>& leerPaquete) {
-  RecuperarArchivo(fs, archivo);
+SesionDeParches::~SesionDeParches() {
+  try {
+    Terminar();
+  } catch (const platform::FileError&) {
+    // The journals that stay are played back by the next recovery.
+  }
+}
+
+SesionDeParches::Abierto* SesionDeParches::Buscar(const std::filesystem::path& archivo) {
+  for (Abierto& a : abiertos_) {
+    if (a.archivo == archivo) return &a;
+  }
+  return nullptr;
+}
+
+void SesionDeParches::Olvidar(const std::filesystem::path& archivo) {
+  std::erase_if(abiertos_, [&](const Abierto& a) { return a.archivo == archivo; });
+}
+
+void SesionDeParches::Terminar() {
+  std::exception_ptr primero;
+  for (const Abierto& a : abiertos_) {
+    std::unique_ptr<platform::File> file;
+    try {
+      file = fs_.Open(a.archivo, platform::OpenMode::kReadWrite);
+      file->Sync();
+      // The session's patches of this archive count as made once its journal is gone.
+      fs_.Remove(a.ruta);
+    } catch (const platform::FileError&) {
+      if (!primero) primero = std::current_exception();
+      try {
+        if (file) {
+          DeshacerConJournal(*file, a.journal);
+          BorrarJournal(fs_, a.ruta);
+        }
+      } catch (const platform::FileError&) {
+        // The journal stays; the next patch of this archive or the next run plays it back.
+      }
+    }
+  }
+  abiertos_.clear();
+  if (primero) std::rethrow_exception(primero);
+}
+
+void ParchearArchivo(SesionDeParches& sesion, const std::filesystem::path& archivo, bool crearArchivo,
+                     std::string_view numero, const std::function<std::vector<std::byte>()>& leerPaquete) {
+  platform::FileAccess& fs = sesion.archivos();
+  const bool propio = sesion.Buscar(archivo) != nullptr;
+  if (!propio) RecuperarArchivo(fs, archivo);
   auto file = fs.Open(archivo, crearArchivo ? platform::OpenMode::kReadWriteCreate
                                             : platform::OpenMode::kReadWrite);
   const ArchivoLeido leido = LeerArchivo(*file);
   if (const auto problemas = ProblemasDeEntradas(leido); !problemas.empty()) {
-    std::string texto = "el índice del archivo de recursos " + archivo.string() +
+    std::string texto = "el índice del archivo de recursos " + platform::PathText(archivo) +
                         " es incoherente: " + problemas.front();
     if (problemas.size() > 1) texto += " (y " + std::to_string(problemas.size() - 1) + " más)";
     throw ErrorArchivo(texto);
@@ -81,51 +129,67 @@ void ParchearArchivo(platform::FileAccess& fs, const std::filesystem::path& arch
   const Parche parche = PlanearParche(leido, *n, paquete.size());
   const std::vector<std::byte> indice = CodificarIndice(parche.indice);
 
-  // Everything the writes below overwrite: the header and the old bytes from the old index on.
-  Journal journal;
-  journal.cabecera = CodificarCabecera(leido.cabecera);
-  journal.largo = leido.largo;
-  journal.desde = parche.desde;
-  journal.guardado.resize(std::min(leido.largo, parche.fin) - parche.desde);
-  platform::ReadExactlyAt(*file, journal.desde, journal.guardado);
-  const std::filesystem::path ruta = RutaJournal(archivo);
-  EscribirJournal(fs, ruta, journal);
+  // Everything this patch and any later one of the session may overwrite: the header and every
+  // old byte from the old index on. Later patches write only from their own old index on, which
+  // lies past this one's.
+  Journal deshacer;
+  deshacer.cabecera = CodificarCabecera(leido.cabecera);
+  deshacer.largo = leido.largo;
+  deshacer.desde = parche.desde;
+  deshacer.guardado.resize(leido.largo - parche.desde);
+  platform::ReadExactlyAt(*file, deshacer.desde, deshacer.guardado);
+  const std::filesystem::path ruta = propio ? sesion.Buscar(archivo)->ruta : RutaJournal(archivo);
+  if (!propio) {
+    EscribirJournal(fs, ruta, deshacer);
+    sesion.abiertos_.push_back({archivo, ruta, deshacer});
+  }
 
   try {
     if (parche.creceTabla) EscribirEntero<int16_t>(*file, 0, parche.NumArchivos);
     file->WriteAt(parche.desde, paquete);
     file->WriteAt(parche.desde + paquete.size(), indice);
     EscribirEntero<int32_t>(*file, 2, parche.PosIndice);
-    file->Sync();
-    // The patch counts as made once its journal is gone.
-    fs.Remove(ruta);
   } catch (...) {
+    // Back to the state before this patch: the session's journal still undoes the earlier ones.
     try {
-      DeshacerConJournal(*file, journal);
-      BorrarJournal(fs, ruta);
+      DeshacerConJournal(*file, deshacer);
+      if (!propio) {
+        sesion.Olvidar(archivo);
+        BorrarJournal(fs, ruta);
+      }
     } catch (const platform::FileError&) {
-      // The journal stays; the next patch of this archive or the next run plays it back.
+      // The journal stays and the session lets it be: the next patch of this archive or the
+      // next run plays it back.
+      sesion.Olvidar(archivo);
     }
     throw;
   }
-  try {
-    fs.SyncFolder(ruta.parent_path());
-  } catch (const platform::FileError&) {
-    // The patch is complete. Should the deletion not survive a crash, the journal comes back and
-    // is played back, which leaves the archive consistent as before the patch.
-  }
 }
 
-ResultadoParche Parchear(platform::FileAccess& fs, const std::filesystem::path& carpetaPrograma,
-                         platform::MsgBox& box, TipoRecurso tipo, std::string_view numero) {
+void ParchearArchivo(platform::FileAccess& fs, const std::filesystem::path& archivo,
+                     bool crearArchivo, std::string_view numero,
+                     const std::function<std::vector<std::byte>()>& leerPaquete) {
+  SesionDeParches sesion(fs);
+  ParchearArchivo(sesion, archivo, crearArchivo, numero, leerPaquete);
+  sesion.Terminar();
+}
+
+namespace {
+
+// One patch of `sesion`, the session terminated after it when `terminar`; a failure is reported.
+// The package is read from `rutaPaquete`, or, when it is null, from TMP/<numero><extension>.
+ResultadoParche ParchearEInformar(SesionDeParches& sesion, const std::filesystem::path& carpetaPrograma,
+                                  platform::MsgBox& box, TipoRecurso tipo, std::string_view numero,
+                                  bool terminar, const std::filesystem::path* rutaPaquete = nullptr) {
+  platform::FileAccess& fs = sesion.archivos();
   ResultadoParche resultado = ResultadoParche::kFalloDeLaInstalacion;
   try {
     const auto archivo = platform::ResolveIgnoringCase(carpetaPrograma, RutaArchivo(tipo));
-    ParchearArchivo(fs, archivo, true, numero, [&] {
+    ParchearArchivo(sesion, archivo, true, numero, [&] {
       if (!NombreSeguro(numero)) throw ErrorPaquete(NoEsNumero(numero));
       const std::filesystem::path relativa =
           std::filesystem::path("TMP") / (std::string(numero) + std::string(ExtensionPaquete(tipo)));
-      auto paquete = fs.Open(platform::ResolveIgnoringCase(carpetaPrograma, relativa),
+      auto paquete = fs.Open(rutaPaquete != nullptr ? *rutaPaquete : platform::ResolveIgnoringCase(carpetaPrograma, relativa),
                              platform::OpenMode::kReadWriteCreate);
       // Positions in an archive are 32-bit: a larger package can never go in, so it is not read.
       if (paquete->Size() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
@@ -134,6 +198,7 @@ ResultadoParche Parchear(platform::FileAccess& fs, const std::filesystem::path& 
       }
       return platform::ReadAll(*paquete);
     });
+    if (terminar) sesion.Terminar();
     return ResultadoParche::kHecho;
   } catch (const std::exception& e) {
     if (dynamic_cast<const ErrorPaquete*>(&e) != nullptr) resultado = ResultadoParche::kFalloDelPaquete;
@@ -145,6 +210,25 @@ ResultadoParche Parchear(platform::FileAccess& fs, const std::filesystem::path& 
              platform::kMsgBoxOkOnly);
   }
   return resultado;
+}
+
+}  // namespace
+
+ResultadoParche Parchear(platform::FileAccess& fs, const std::filesystem::path& carpetaPrograma,
+                         platform::MsgBox& box, TipoRecurso tipo, std::string_view numero) {
+  SesionDeParches sesion(fs);
+  return ParchearEInformar(sesion, carpetaPrograma, box, tipo, numero, true);
+}
+
+ResultadoParche Parchear(SesionDeParches& sesion, const std::filesystem::path& carpetaPrograma,
+                         platform::MsgBox& box, TipoRecurso tipo, std::string_view numero) {
+  return ParchearEInformar(sesion, carpetaPrograma, box, tipo, numero, false);
+}
+
+ResultadoParche Parchear(SesionDeParches& sesion, const std::filesystem::path& carpetaPrograma,
+                         platform::MsgBox& box, TipoRecurso tipo, std::string_view numero,
+                         const std::filesystem::path& paquete) {
+  return ParchearEInformar(sesion, carpetaPrograma, box, tipo, numero, false, &paquete);
 }
 
 ResultadoParche Parchear(const std::filesystem::path& carpetaPrograma, platform::MsgBox& box,

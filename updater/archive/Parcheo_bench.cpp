@@ -1,7 +1,9 @@
 // The cost of a patch grows with the package and the index, not with the archive: the same
 // package is patched into a 16 MiB and a 1 GiB archive (sparse files), and the 1 GiB patch is
 // set against the straightforward baseline of rewriting the whole archive with the package in.
-// Every case is a batch of patches in this process (the flushes to disk dominate); repetitions of
+// Two packages of different bytes go in by turns, so that every patch really writes (a package
+// equal to what the archive holds already is passed over before any write). Every case is a
+// batch of patches in this process (the flushes to disk dominate); repetitions of
 // the cases run interleaved at random, so that a slow spell of the disk falls on all of them, and
 // each is reported as its median and spread.
 #include <sys/resource.h>
@@ -44,6 +46,7 @@ std::filesystem::path CreaArchivo(const platform::TempFolder& dir, int64_t datos
 }
 
 const std::vector<std::byte> kContenido(kPaquete, std::byte{0x42});
+const std::vector<std::byte> kOtroContenido(kPaquete, std::byte{0x24});
 
 // Each archive lives for the whole run: every repetition patches the same one again.
 struct Archivo {
@@ -62,8 +65,16 @@ const Archivo& ArchivoDe(const std::string& caso, int64_t datos) {
 
 void BM_Parche(benchmark::State& state, const std::string& caso, int64_t datos) {
   const auto& ruta = ArchivoDe(caso, datos).ruta;
+  static std::map<std::string, bool> otro;  // which package goes in next, per archive
   for (auto _ : state) {
-    ParchearArchivo(fs, ruta, false, "500", [] { return kContenido; });
+    const std::vector<std::byte>& paquete = otro[caso] ? kOtroContenido : kContenido;
+    otro[caso] = !otro[caso];
+    const int64_t antes = std::filesystem::file_size(ruta);
+    ParchearArchivo(fs, ruta, false, "500", [&paquete] { return paquete; });
+    if (static_cast<int64_t>(std::filesystem::file_size(ruta)) != antes + static_cast<int64_t>(kPaquete)) {
+      state.SkipWithError("the patch wrote nothing");
+      break;
+    }
   }
   rusage uso{};
   getrusage(RUSAGE_SELF, &uso);
@@ -121,7 +132,12 @@ int main(int argc, char** argv) {
   registrar("parche_1GiB/64KiB", BM_Parche, k1GiB, 20, 25);
   registrar("reescritura_1GiB/64KiB", BM_Reescritura, k1GiB, 1, 3);
   return platform::bench::RunInterleaved(argc, argv, [](const platform::bench::RatioReporter& r) {
-    r.PrintRatios("parche_1GiB", "parche_16MiB");    // goal: at most 1.2
-    r.PrintRatios("reescritura_1GiB", "parche_1GiB");  // goal: at least 50
+    r.PrintRatios("parche_1GiB", "parche_16MiB");
+    r.PrintRatios("reescritura_1GiB", "parche_1GiB");
+    platform::bench::RecordGoal("patch of a 1 GiB archive / of a 16 MiB one",
+                                r.Ratio("parche_1GiB/64KiB", "parche_16MiB/64KiB"), platform::bench::Limit::kAtMost, 1.2);
+    platform::bench::RecordGoal("rewriting a 1 GiB archive / patching it (real changes)",
+                                r.Ratio("reescritura_1GiB/64KiB", "parche_1GiB/64KiB"), platform::bench::Limit::kAtLeast,
+                                50);
   });
 }

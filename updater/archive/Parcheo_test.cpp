@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "testing/FaultyFileAccess.h"
 #include "platform/os/TempFolder.h"
 #include "testing/ArchivoDePrueba.h"
@@ -311,6 +313,22 @@ TEST_P(ParcheoConFallos, ArchiveIsBeforeOrAfterAtEveryPoint) {
   }
 }
 
+class ParcheoVolcados : public ParcheoConFallos {};
+
+TEST_F(ParcheoVolcados, FlushTheJournalItsFolderAndTheArchiveOnlyOnce) {
+  for (const Escenario& e : kEscenarios) {
+    SCOPED_TRACE(e.nombre);
+    std::vector<std::string> flushes;
+    for (const std::string& punto : SinFallos(e).second) {
+      if (punto.starts_with("sync")) flushes.push_back(punto);
+    }
+    // The journal's deletion waits for the caller's one flush of many patches.
+    EXPECT_EQ(flushes, (std::vector<std::string>{"sync " + Journal().string(),
+                                                 "syncfolder " + Journal().parent_path().string(),
+                                                 "sync " + Graficos().string()}));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fallos, ParcheoConFallos,
                          ::testing::Values(Fault::kFailOnce, Fault::kFailFromThen, Fault::kCrash,
                                            Fault::kCrashLosingUnflushed),
@@ -323,6 +341,78 @@ INSTANTIATE_TEST_SUITE_P(Fallos, ParcheoConFallos,
                              case Fault::kNone: break;
                            }
                            return "Ninguno";
+                         });
+
+// Two patches of one session into one archive: resource 1 replaced, resource 4 added.
+class SesionConFallos : public ParcheoTest, public ::testing::WithParamInterface<Fault> {
+ protected:
+  std::filesystem::path Journal() const { return Graficos().string() + "-journal"; }
+
+  // The archive after the session from kBase, with the patches named by `numeros`.
+  std::string Sesion(platform::FaultyFileAccess& fs, platform::ScriptedMsgBox& box,
+                     std::initializer_list<const char*> numeros = {"1", "4"}) {
+    Escribir(Graficos(), kBase);
+    Escribir(Tmp("1.BMP"), "WXYZ");
+    Escribir(Tmp("4.BMP"), "QRS");
+    try {
+      SesionDeParches sesion(fs);
+      for (const char* n : numeros) Parchear(sesion, Carpeta(), box, TipoRecurso::Graficos, n);
+      sesion.Terminar();
+    } catch (const platform::FileError&) {
+      // A crash, or a failed flush: what is left is for the recovery.
+    }
+    return Leer(Graficos());
+  }
+};
+
+TEST_F(SesionConFallos, OneJournalAndOneFlushOfTheArchiveForAllItsPatches) {
+  platform::FaultyFileAccess fs;
+  platform::ScriptedMsgBox box;
+  const std::string despues = Sesion(fs, box);
+  EXPECT_TRUE(box.shown().empty());
+  EXPECT_EQ(despues, BytesCabecera(4, 19) + "abcde" + "WXYZ" + "QRS" +
+                         BytesIndice({{7, 3}, {12, 4}, {0, 0}, {0, 0}, {16, 3}}));
+  std::vector<std::string> flushes;
+  for (const std::string& punto : fs.trace()) {
+    if (punto.starts_with("sync") || punto.starts_with("remove")) flushes.push_back(punto);
+  }
+  EXPECT_EQ(flushes, (std::vector<std::string>{"sync " + Journal().string(),
+                                               "syncfolder " + Journal().parent_path().string(),
+                                               "sync " + Graficos().string(), "remove " + Journal().string()}));
+}
+
+TEST_P(SesionConFallos, EveryPointLeavesTheArchiveAsSomeWholePatchesMadeIt) {
+  const Fault fault = GetParam();
+  platform::FaultyFileAccess uno, otro, limpio;
+  platform::ScriptedMsgBox nada;
+  const std::set<std::string> posibles = {kBase, Sesion(uno, nada, {"1"}), Sesion(otro, nada, {"4"}),
+                                          Sesion(limpio, nada)};
+  const size_t puntos = limpio.trace().size();
+  for (size_t k = 0; k < puntos; ++k) {
+    SCOPED_TRACE("fallo en el punto " + std::to_string(k) + ": " + limpio.trace()[k]);
+    platform::FaultyFileAccess fs;
+    platform::ScriptedMsgBox box;
+    fs.Arm(fault, k);
+    Sesion(fs, box);
+    RecuperarArchivos(Carpeta());
+    const std::string archivo = Leer(Graficos());
+    EXPECT_EQ(posibles.count(archivo), 1u);
+    // A crash before the journal's deletion undoes the session's patches whole.
+    if (fault != Fault::kFailOnce) {
+      EXPECT_EQ(archivo, kBase);
+    }
+    EXPECT_FALSE(std::filesystem::exists(Journal()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fallos, SesionConFallos,
+                         ::testing::Values(Fault::kFailOnce, Fault::kCrash, Fault::kCrashLosingUnflushed),
+                         [](const auto& fallo) {
+                           switch (fallo.param) {
+                             case Fault::kFailOnce: return "FallaUnaVez";
+                             case Fault::kCrash: return "Caida";
+                             default: return "CaidaSinVolcar";
+                           }
                          });
 
 TEST_F(ParcheoTest, NextPatchOfTheArchivePlaysBackAPendingJournal) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/PathText.h"
 #include "updater/archive/ArchivoRecursos.h"
 #include "updater/archive/Journal.h"
 #include "updater/archive/Parcheo.h"
@@ -30,7 +31,7 @@ struct Orden {
 };
 
 std::string AvisoJournal(const std::filesystem::path& journal) {
-  return "hay un parche interrumpido pendiente de deshacer (" + journal.string() +
+  return "hay un parche interrumpido pendiente de deshacer (" + platform::PathText(journal) +
          "); ejecute vdr recover";
 }
 
@@ -127,10 +128,10 @@ int Comprobar(std::span<const std::string_view> args, std::ostream& salida, std:
     problemas.push_back(e.what());
   }
   if (problemas.empty()) {
-    salida << ruta.string() << ": correcto (" << entradas << " entradas)\n";
+    salida << platform::PathText(ruta) << ": correcto (" << entradas << " entradas)\n";
     return 0;
   }
-  for (const auto& problema : problemas) salida << ruta.string() << ": " << problema << "\n";
+  for (const auto& problema : problemas) salida << platform::PathText(ruta) << ": " << problema << "\n";
   return 1;
 }
 
@@ -153,8 +154,14 @@ int Parchea(std::span<const std::string_view> args, std::ostream& salida, std::o
   const std::filesystem::path paquete(args[2]);
   // The updater names a package by its number; here the number is an argument of its own.
   Numero(args[1]);
-  ParchearArchivo(fs, std::filesystem::path(args[0]), false, args[1],
+  const std::filesystem::path archivo(args[0]);
+  ParchearArchivo(fs, archivo, false, args[1],
                   [&] { return platform::ReadAll(*fs.Open(paquete, platform::OpenMode::kRead)); });
+  try {
+    fs.SyncFolder(archivo.has_parent_path() ? archivo.parent_path() : ".");
+  } catch (const platform::FileError&) {
+    // The patch is complete; a crash before the journal's deletion is on disk undoes it whole.
+  }
   salida << "recurso " << args[1] << " parcheado\n";
   return 0;
 }
@@ -163,7 +170,7 @@ int Parchea(std::span<const std::string_view> args, std::ostream& salida, std::o
 // index's entry 0, which no resource uses. An existing file is never touched.
 int Crear(std::span<const std::string_view> args, std::ostream& salida, std::ostream&, platform::FileAccess& fs) {
   const std::filesystem::path ruta(args[0]);
-  const std::string existe = "ya existe " + ruta.string() + "; no se sobrescribe";
+  const std::string existe = "ya existe " + platform::PathText(ruta) + "; no se sobrescribe";
   if (fs.Exists(ruta)) throw ErrorArchivo(existe);
   const auto archivo = fs.Open(ruta, platform::OpenMode::kReadWriteCreate);
   // Made meanwhile by someone else: theirs stays as it is.
@@ -172,7 +179,7 @@ int Crear(std::span<const std::string_view> args, std::ostream& salida, std::ost
   const EntradaIndice ninguna[] = {EntradaIndice{}};
   archivo->WriteAt(kLargoCabecera, CodificarIndice(ninguna));
   archivo->Sync();
-  salida << "archivo de recursos vacío creado: " << ruta.string() << "\n";
+  salida << "archivo de recursos vacío creado: " << platform::PathText(ruta) << "\n";
   return 0;
 }
 

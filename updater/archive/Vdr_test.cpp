@@ -88,6 +88,9 @@ TEST_F(VdrTest, PatchesWithTheUpdatersCodeAndRecovers) {
   EXPECT_EQ(Vdr({"patch", Archivo(), "2", paquete}), 0) << errores_.str();
   EXPECT_EQ(Leer(Archivo()),
             BytesCabecera(2, 16) + "abcde" + "WXYZ" + BytesIndice({{7, 3}, {10, 2}, {12, 4}}));
+  // The tool's patch is on disk when it says so: the journal's deletion is flushed last.
+  ASSERT_FALSE(fs_.trace().empty());
+  EXPECT_EQ(fs_.trace().back(), "syncfolder " + Archivo().parent_path().string());
   // A missing archive is not created by the tool.
   EXPECT_EQ(Vdr({"patch", dir_.path() / "otro.VDR", "2", paquete}), 1);
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "otro.VDR"));

@@ -36,27 +36,50 @@ std::vector<platform::Ed25519PublicKey> LeerClavesPublicas(std::string_view text
   }
 }
 
+std::string TextoParaElJugador(std::string_view detalle, std::string_view WebSite) {
+  return "No se pudo comprobar que la actualización publicada sea auténtica, así que no se instaló nada y el juego "
+         "sigue como estaba. Inténtelo de nuevo más tarde; si el problema continúa, consulte la página oficial en " +
+         std::string(WebSite) + " . Detalle: " + std::string(detalle) + ".";
+}
+
+std::optional<platform::Ed25519PublicKey> ClaveDeLaCadena(const Manifiesto& m,
+                                                          std::span<const platform::Ed25519PublicKey> claves) {
+  const auto firmaLinea = [&](size_t i, const platform::Ed25519PublicKey& k) {
+    return platform::VerifyEd25519(k, TextoDeClave(m.cadena[i].clave), m.cadena[i].firma);
+  };
+  for (size_t i = 0; i < m.cadena.size(); ++i) {
+    const bool confiada = std::any_of(claves.begin(), claves.end(), [&](const auto& k) { return firmaLinea(i, k); });
+    if (!confiada) continue;
+    for (size_t j = i + 1; j < m.cadena.size(); ++j) {
+      if (!firmaLinea(j, m.cadena[j - 1].clave)) {
+        throw ErrorFirma("la cadena de claves de la firma está rota: la clave " + std::to_string(j + 1) +
+                         " no está firmada por la anterior");
+      }
+    }
+    return m.cadena.back().clave;
+  }
+  return std::nullopt;
+}
+
 Manifiesto ComprobarManifiesto(std::string_view manifiesto, std::string_view lista,
-                               std::span<const platform::Ed25519PublicKey> claves, int64_t ahora) {
+                               std::span<const platform::Ed25519PublicKey> claves, int64_t ahora,
+                               std::optional<platform::Ed25519PublicKey>* seguida) {
   std::string error;
   std::optional<Manifiesto> m = LeerManifiesto(manifiesto, &error);
-  if (!m) throw ErrorActualizacion("La firma de la lista de actualizaciones no es válida (" + error + ").");
+  if (!m) throw ErrorFirma("la firma de la lista de actualizaciones no es válida (" + error + ")");
+  const std::optional<platform::Ed25519PublicKey> ultima = ClaveDeLaCadena(*m, claves);
   const std::string_view firmado = manifiesto.substr(0, m->firmado);
-  const bool firmada = std::any_of(claves.begin(), claves.end(), [&](const platform::Ed25519PublicKey& k) {
-    return platform::VerifyEd25519(k, firmado, m->firma);
-  });
+  const auto firmo = [&](const platform::Ed25519PublicKey& k) { return platform::VerifyEd25519(k, firmado, m->firma); };
+  // Once the chain is followed, only its last key signs: a retired key cannot sign for the player.
+  const bool firmada = ultima ? firmo(*ultima) : std::any_of(claves.begin(), claves.end(), firmo);
   if (!firmada) {
-    throw ErrorActualizacion(
-        "La lista de actualizaciones no está firmada por ninguna de las claves públicas aceptadas: no se instala nada.");
+    throw ErrorFirma(ultima ? "la lista de actualizaciones no está firmada por la última clave de su cadena"
+                            : "la lista de actualizaciones no está firmada por ninguna de las claves que acepta "
+                              "este juego");
   }
-  if (platform::Sha256Of(lista) != m->lista) {
-    throw ErrorActualizacion(
-        "La lista de actualizaciones no coincide con su firma: fue modificada después de firmarse. No se instala nada.");
-  }
-  if (m->caduca < ahora) {
-    throw ErrorActualizacion("La firma de la lista de actualizaciones caducó el " + FechaUtc(m->caduca) +
-                             " (UTC): el servidor debe publicar una firma nueva. No se instala nada.");
-  }
+  if (platform::Sha256Of(lista) != m->lista) throw ErrorFirma("la lista de actualizaciones fue modificada después de firmarse");
+  if (m->caduca < ahora) throw ErrorFirma("la firma de la lista de actualizaciones caducó el " + FechaUtc(m->caduca) + " (UTC)");
+  if (seguida != nullptr) *seguida = ultima;
   return std::move(*m);
 }
 
@@ -64,10 +87,7 @@ std::vector<PaqueteFirmado> PaquetesFirmados(const Manifiesto& m, std::span<cons
   std::vector<PaqueteFirmado> paquetes;
   for (const std::string& URL : URLs) {
     const PaqueteFirmado* p = m.Paquete(URL);
-    if (p == nullptr) {
-      throw ErrorActualizacion("La actualización " + URL +
-                               " no figura en la firma de la lista de actualizaciones: no se instala nada.");
-    }
+    if (p == nullptr) throw ErrorFirma("la actualización " + URL + " no figura en la firma de la lista de actualizaciones");
     paquetes.push_back(*p);
   }
   return paquetes;

@@ -1,6 +1,5 @@
 #include "updater/release/ListaFirmada.h"
 
-#include "updater/ErrorActualizacion.h"
 #include "updater/release/ComprobacionFirma.h"
 
 namespace updater::release {
@@ -8,17 +7,17 @@ namespace updater::release {
 std::string UrlFirma(const std::string& urlLista) { return urlLista + ".sig"; }
 
 Manifiesto ObtenerManifiesto(platform::Inet& Inet1, const std::string& urlLista, std::string_view lista,
-                             std::span<const platform::Ed25519PublicKey> claves, int64_t ahora) {
+                             std::span<const platform::Ed25519PublicKey> claves, int64_t ahora,
+                             std::optional<platform::Ed25519PublicKey>* seguida) {
   const std::string url = UrlFirma(urlLista);
   std::string texto;
   try {
     Inet1.SetURL(url);
-    texto = Inet1.OpenURL();
+    texto = Inet1.OpenURLUpTo(kMaximoManifiesto);
   } catch (const platform::TransferError& e) {
-    throw ErrorActualizacion("No se pudo obtener la firma de la lista de actualizaciones de " + url + ": " + e.what() +
-                             ". No se instala nada sin firma.");
+    throw ErrorFirma("no se pudo descargar la firma de la lista, " + url + " (" + e.what() + ")");
   }
-  return ComprobarManifiesto(texto, lista, claves, ahora);
+  return ComprobarManifiesto(texto, lista, claves, ahora, seguida);
 }
 
 }  // namespace updater::release

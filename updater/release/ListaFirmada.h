@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,9 +18,10 @@ namespace updater::release {
 std::string UrlFirma(const std::string& urlLista);
 
 // Fetches the manifest of the list at `urlLista` with `Inet1` and checks it against the list's
-// bytes `lista` (see ComprobarManifiesto). Throws ErrorActualizacion when it cannot be fetched or
-// fails a check.
+// bytes `lista` (see ComprobarManifiesto). Throws ErrorFirma when it cannot be fetched or fails a
+// check.
 Manifiesto ObtenerManifiesto(platform::Inet& Inet1, const std::string& urlLista, std::string_view lista,
-                             std::span<const platform::Ed25519PublicKey> claves, int64_t ahora);
+                             std::span<const platform::Ed25519PublicKey> claves, int64_t ahora,
+                             std::optional<platform::Ed25519PublicKey>* seguida = nullptr);
 
 }  // namespace updater::release

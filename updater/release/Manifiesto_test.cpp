@@ -34,6 +34,31 @@ TEST(ManifiestoTest, ReadsEveryRecord) {
   }
 }
 
+TEST(ManifiestoTest, ReadsTheKeyChainBeforeTheList) {
+  const std::string k1 = Base64(std::vector<uint8_t>(32, 1)), k2 = Base64(std::vector<uint8_t>(32, 2));
+  const std::string s1 = Base64(std::vector<uint8_t>(64, 3)), s2 = Base64(std::vector<uint8_t>(64, 4));
+  const std::string cadena = "clave " + k1 + " " + s1 + "\nclave " + k2 + " " + s2 + "\n";
+  const std::string firmado = "valdoria-firma 1\n" + cadena + kCabeza.substr(17) + "paquete " + kSha + " 1 http://h/1.zip\n";
+  std::optional<Manifiesto> m = LeerManifiesto(firmado + kFirma);
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->cadena.size(), 2u);
+  EXPECT_EQ(m->cadena[0].clave[0], 1);
+  EXPECT_EQ(m->cadena[1].firma[63], 4);
+  EXPECT_EQ(TextoFirmado(m->cadena, m->lista, m->caduca, m->paquetes), firmado);
+  EXPECT_EQ(m->firmado, firmado.size());
+  // The chain file holds the same lines, and nothing else.
+  std::optional<std::vector<ClaveEncadenada>> c = LeerCadena(cadena);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(LineaClave((*c)[0]) + LineaClave((*c)[1]), cadena);
+  EXPECT_TRUE(LeerCadena("") && LeerCadena("")->empty());
+  for (const std::string& malo : {cadena.substr(0, cadena.size() - 1), cadena + "\n", "clave " + k1 + "\n",
+                                  "clave " + k1 + " " + s1 + " x\n", "lista " + kSha + "\n"}) {
+    std::string error;
+    EXPECT_FALSE(LeerCadena(malo, &error)) << malo;
+    EXPECT_TRUE(error.starts_with("línea ")) << error;
+  }
+}
+
 TEST(ManifiestoTest, RefusesEveryMalformedText) {
   const std::string p = "paquete " + kSha + " 5 http://h/x.zip\n";
   const std::pair<std::string, const char*> casos[] = {
@@ -45,6 +70,12 @@ TEST(ManifiestoTest, RefusesEveryMalformedText) {
       {"valdoria-firma 1\nlista " + std::string(64, 'A') + "\n", "línea 2: se esperaba"},
       {"valdoria-firma 1\nlista " + std::string(63, '0') + "\n", "línea 2: se esperaba"},
       {"valdoria-firma 1\ncaduca 2027-01-17T19:50:20Z\n", "línea 2: se esperaba"},
+      {"valdoria-firma 1\nclave " + Base64(std::vector<uint8_t>(32, 1)) + "\n", "línea 2: se esperaba \"clave\""},
+      {"valdoria-firma 1\nclave " + Base64(std::vector<uint8_t>(31, 1)) + " " + Base64(std::vector<uint8_t>(64, 1)) + "\n",
+       "línea 2: se esperaba \"clave\""},
+      // The chain comes before the list, never after it.
+      {kCabeza + "clave " + Base64(std::vector<uint8_t>(32, 1)) + " " + Base64(std::vector<uint8_t>(64, 1)) + "\n" + kFirma,
+       "línea 4: se esperaba \"paquete\" o"},
       {"valdoria-firma 1\nlista " + std::string(64, '0') + "\ncaduca 2027-02-30T00:00:00Z\n", "línea 3: se esperaba"},
       {kCabeza, "línea 4: falta"},
       {kCabeza + p, "línea 5: falta"},
@@ -64,6 +95,39 @@ TEST(ManifiestoTest, RefusesEveryMalformedText) {
     EXPECT_FALSE(LeerManifiesto(texto, &error)) << texto;
     EXPECT_TRUE(error.starts_with(motivo)) << texto << " -> " << error;
   }
+}
+
+// The list at its own size limit whose manifest is the longest: entries "#URL#" with the shortest
+// distinct URLs (no "#", no LF), each package of a 20-digit length.
+TEST(ManifiestoTest, TheLimitHoldsTheManifestOfTheLargestList) {
+  std::vector<PaqueteFirmado> paquetes;
+  size_t lista = 0;
+  std::string url = "";
+  const auto siguiente = [](std::string& u) {
+    for (size_t i = u.size(); i-- > 0;) {
+      if (u[i] == '\xFF') {
+        u[i] = '\x01';  // and carry
+        continue;
+      }
+      do ++u[i]; while (u[i] == '#' || u[i] == '\n');
+      return;
+    }
+    u.insert(u.begin(), '\x01');
+  };
+  for (;;) {
+    siguiente(url);
+    if (lista + url.size() + 2 > platform::kInetMaxBody) break;
+    lista += url.size() + 2;
+    paquetes.push_back({{}, UINT64_MAX, url});
+  }
+  const std::string manifiesto = TextoFirmado({}, 0, paquetes) + kFirma;
+  EXPECT_GT(manifiesto.size(), 16 * platform::kInetMaxBody);
+  // What is left holds a long key chain.
+  EXPECT_LE(manifiesto.size() + 7000 * 140, kMaximoManifiesto);
+  std::string error;
+  std::optional<Manifiesto> m = LeerManifiesto(manifiesto, &error);
+  ASSERT_TRUE(m) << error;
+  EXPECT_EQ(m->paquetes.size(), paquetes.size());
 }
 
 }  // namespace

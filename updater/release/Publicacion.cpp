@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -102,6 +103,43 @@ bool NombreDePaquete(const std::string& nombre) {
   return true;
 }
 
+std::string Minusculas(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+// The key chain of `carpeta` (updater.claves; empty when there is none), each line checked
+// against the one before it. Throws when it is malformed or broken.
+std::vector<ClaveEncadenada> LeerCadenaDeCarpeta(const std::filesystem::path& carpeta) {
+  const std::filesystem::path ruta = carpeta / "updater.claves";
+  std::string error;
+  const std::optional<std::vector<ClaveEncadenada>> cadena = LeerCadena(LeerSiExiste(ruta), &error);
+  if (!cadena) throw Error(ruta.string() + " no es una cadena de claves (" + error + ").");
+  for (size_t j = 1; j < cadena->size(); ++j) {
+    const ClaveEncadenada& c = (*cadena)[j];
+    if (!platform::VerifyEd25519((*cadena)[j - 1].clave, TextoDeClave(c.clave), c.firma)) {
+      throw Error(ruta.string() + " está rota: la clave de la línea " + std::to_string(j + 1) +
+                  " no está firmada por la de la línea anterior.");
+    }
+  }
+  return *cadena;
+}
+
+bool MismaCadena(std::span<const ClaveEncadenada> a, std::span<const ClaveEncadenada> b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ClaveEncadenada& x, const ClaveEncadenada& y) {
+    return x.clave == y.clave && x.firma == y.firma;
+  });
+}
+
+// How much of a signature's validity is left, `restante` seconds, in whole days.
+std::string Queda(int64_t restante) {
+  if (restante < 86400) return "queda menos de un día";
+  const int64_t dias = restante / 86400;
+  return (dias == 1 ? "queda " : "quedan ") + Contar(static_cast<uint64_t>(dias), "día", "días");
+}
+
 // Every write of publicar lands inside `carpeta`: a link in it would take one elsewhere (a
 // paquetes/ or an updater.txt.sig that leads to another folder or file), so none is accepted.
 void RechazarEnlaces(const std::filesystem::path& carpeta) {
@@ -120,6 +158,10 @@ bool MismosBytes(const std::filesystem::path& a, const std::filesystem::path& b)
 }
 
 }  // namespace
+
+std::string Contar(uint64_t n, const std::string& singular, const std::string& plural) {
+  return std::to_string(n) + " " + (n == 1 ? singular : plural);
+}
 
 std::filesystem::path ArchivoDeUrl(const std::filesystem::path& carpeta, const std::string& URL) {
   const size_t esquema = URL.find("://");
@@ -187,15 +229,21 @@ void NuevaVersion(const std::filesystem::path& carpeta, const std::string& versi
     at = fin == std::string::npos ? lista.size() : fin + 1;
   }
 
-  const std::filesystem::path destino = carpeta / "paquetes";
-  std::set<std::string> nombres;
+  // Each release in a folder of its own: a resource's package keeps its name release after release.
+  const std::filesystem::path destino = carpeta / "paquetes" / version;
+  std::map<std::string, std::string> nombres;
   for (const std::filesystem::path& p : paquetes) {
     const std::string nombre = p.filename().string();
     if (!NombreDePaquete(nombre)) {
       throw Error("El nombre de paquete \"" + nombre +
                   "\" no vale: solo letras, cifras, \".\", \"-\" y \"_\", y al menos cuatro caracteres.");
     }
-    if (!nombres.insert(nombre).second) throw Error("El paquete " + nombre + " se nombró dos veces.");
+    const auto [otro, nuevo] = nombres.emplace(Minusculas(nombre), nombre);
+    if (!nuevo && otro->second == nombre) throw Error("El paquete " + nombre + " se nombró dos veces.");
+    if (!nuevo) {
+      throw Error("Los paquetes " + otro->second + " y " + nombre +
+                  " solo se distinguen por mayúsculas y minúsculas: en Windows serían el mismo archivo.");
+    }
     HuellaDeArchivo(p);
     std::error_code ec;
     if (std::filesystem::exists(destino / nombre, ec) && !MismosBytes(p, destino / nombre)) {
@@ -214,7 +262,7 @@ void NuevaVersion(const std::filesystem::path& carpeta, const std::string& versi
       std::filesystem::copy_file(p, parcial, std::filesystem::copy_options::overwrite_existing);
       std::filesystem::rename(parcial, final);
     }
-    entradas += (entradas.empty() ? "" : "#") + version + "#" + base + "/paquetes/" + nombre;
+    entradas += (entradas.empty() ? "" : "#") + version + "#" + base + "/paquetes/" + version + "/" + nombre;
   }
   Escribir(rutaLista, entradas);
 }
@@ -224,6 +272,14 @@ std::string Firmar(const std::filesystem::path& privada, const std::filesystem::
   if (dias < 1 || dias > 3650) throw Error("Los días de validez deben ir de 1 a 3650.");
   const platform::Ed25519PrivateKey clave = LeerClavePrivada(privada);
   RechazarEnlaces(carpeta);
+  const std::vector<ClaveEncadenada> cadena = LeerCadenaDeCarpeta(carpeta);
+  const platform::Ed25519PublicKey publica = platform::PublicKeyOf(clave);
+  // Players who followed the chain trust only its last key: a manifest by any other would lock them out.
+  if (!cadena.empty() && cadena.back().clave != publica) {
+    throw Error("No se firmó nada: la clave " + privada.string() + " (pública " + Base64(publica) +
+                ") no es la última de la cadena " + (carpeta / "updater.claves").string() + " (" +
+                Base64(cadena.back().clave) + "); firme con la clave creada por el último \"publicar rotar\".");
+  }
   const std::filesystem::path rutaLista = carpeta / "updater.txt";
   const std::string lista = Leer(rutaLista, "No se pudo leer " + rutaLista.string() + ".");
   std::vector<PaqueteFirmado> paquetes;
@@ -238,19 +294,65 @@ std::string Firmar(const std::filesystem::path& privada, const std::filesystem::
     paquetes.push_back({h.sha256, h.longitud, url});
   }
   const int64_t caduca = ahora + dias * 86400;
-  Escribir(carpeta / "updater.txt.sig", FirmarManifiesto(clave, platform::Sha256Of(lista), caduca, paquetes));
-  return "Firmada " + rutaLista.string() + " con " + std::to_string(paquetes.size()) + " paquetes; la firma caduca el " +
-         FechaUtc(caduca) + " (UTC). Clave pública: " + Base64(platform::PublicKeyOf(clave));
+  Escribir(carpeta / "updater.txt.sig", FirmarManifiesto(clave, cadena, platform::Sha256Of(lista), caduca, paquetes));
+  const std::string conCadena =
+      cadena.empty() ? "" : " y la cadena de " + Contar(cadena.size(), "clave", "claves") + " de updater.claves";
+  return "Firmada " + rutaLista.string() + " con " + Contar(paquetes.size(), "paquete", "paquetes") + conCadena +
+         "; la firma caduca el " + FechaUtc(caduca) + " (UTC). Clave pública: " + Base64(publica);
 }
 
-std::string Comprobar(const std::string& publica, const std::filesystem::path& carpeta, int64_t ahora) {
+std::string Rotar(const std::filesystem::path& vieja, const std::filesystem::path& nueva,
+                  const std::filesystem::path& carpeta) {
+  const platform::Ed25519PrivateKey clave = LeerClavePrivada(vieja);
+  RechazarEnlaces(carpeta);
+  const std::vector<ClaveEncadenada> cadena = LeerCadenaDeCarpeta(carpeta);
+  const std::filesystem::path ruta = carpeta / "updater.claves";
+  if (!cadena.empty() && cadena.back().clave != platform::PublicKeyOf(clave)) {
+    throw Error("La clave " + vieja.string() + " no es la última de la cadena " + ruta.string() +
+                ": solo la clave en uso puede dar paso a la siguiente.");
+  }
+  // The first change of keys: players follow it only from the key that signs for them now.
+  const std::string firmaActual = LeerSiExiste(carpeta / "updater.txt.sig");
+  const std::optional<Manifiesto> publicada = LeerManifiesto(firmaActual);
+  if (cadena.empty() && publicada &&
+      !platform::VerifyEd25519(platform::PublicKeyOf(clave), std::string_view(firmaActual).substr(0, publicada->firmado),
+                               publicada->firma)) {
+    throw Error("La clave " + vieja.string() + " no es la que firmó " + (carpeta / "updater.txt.sig").string() +
+                ": los jugadores no seguirían el cambio de clave.");
+  }
+  const std::string texto = LeerSiExiste(ruta);
+  platform::Ed25519KeyPair par = platform::GenerateEd25519();
+  const ClaveEncadenada linea{par.publicKey, platform::SignEd25519(clave, TextoDeClave(par.publicKey))};
+  GuardarClavePrivada(nueva, par.privateKey);
+  try {
+    Escribir(ruta, texto + LineaClave(linea));
+  } catch (...) {
+    // Without its chain line the new key could sign for nobody: it goes too.
+    std::error_code ec;
+    std::filesystem::remove(nueva, ec);
+    throw;
+  }
+  return Base64(par.publicKey);
+}
+
+std::string Comprobar(const std::string& publica, const std::filesystem::path& carpeta, int64_t ahora,
+                      int64_t diasMinimos) {
   const std::vector<platform::Ed25519PublicKey> claves = LeerClavesPublicas(publica);
   if (claves.empty()) throw Error("Falta la clave pública.");
   const std::filesystem::path rutaLista = carpeta / "updater.txt", rutaFirma = carpeta / "updater.txt.sig";
   const std::string lista = Leer(rutaLista, "No se pudo leer " + rutaLista.string() + ".");
   const std::string firma = Leer(rutaFirma, "No se pudo leer " + rutaFirma.string() + ": falta la firma (publicar firmar).");
-  const Manifiesto m = ComprobarManifiesto(firma, lista, claves, ahora);
+  Manifiesto m;
+  try {
+    m = ComprobarManifiesto(firma, lista, claves, ahora);
+  } catch (const ErrorFirma& e) {
+    throw ErrorActualizacion("La publicación no es válida: " + std::string(e.what()) + ".");
+  }
   std::string fallos;
+  if (!MismaCadena(LeerCadenaDeCarpeta(carpeta), m.cadena)) {
+    fallos += "\n  " + rutaFirma.string() + " no lleva la cadena de claves de updater.claves: fírmela de nuevo "
+              "con la última clave (publicar firmar)";
+  }
   const std::vector<std::string> urls = SinRepetir(URLsDeLaLista(lista));
   for (const std::string& url : urls) {
     const PaqueteFirmado* p = m.Paquete(url);
@@ -270,8 +372,16 @@ std::string Comprobar(const std::string& publica, const std::filesystem::path& c
     if (!fallo.empty()) fallos += "\n  " + url + ": " + fallo;
   }
   if (!fallos.empty()) throw ErrorActualizacion("La publicación no es válida:" + fallos);
-  return "Correcto: " + std::to_string(urls.size()) + " paquetes firmados; la firma caduca el " + FechaUtc(m.caduca) +
-         " (UTC).";
+  const int64_t restante = m.caduca - ahora;
+  const std::string resumen = "Correcto: " + Contar(urls.size(), "paquete firmado", "paquetes firmados") +
+                              "; la firma caduca el " + FechaUtc(m.caduca) + " (UTC): " + Queda(restante) + ".";
+  if (restante < diasMinimos * 86400) {
+    throw ErrorActualizacion(resumen + " Se pidieron al menos " +
+                             Contar(static_cast<uint64_t>(diasMinimos), "día", "días") +
+                             ": fírmela de nuevo (publicar firmar) antes de que caduque, o los jugadores no podrán "
+                             "actualizar.");
+  }
+  return resumen;
 }
 
 }  // namespace updater::release

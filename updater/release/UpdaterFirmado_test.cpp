@@ -8,6 +8,8 @@
 #include "testing/InstalacionDePrueba.h"
 #include "testing/UpdaterProcess.h"
 #include "updater/release/ClavePrivada.h"
+#include "updater/release/ComprobacionFirma.h"
+#include "testing/EscenarioPublicaciones.h"
 #include "updater/release/FechaUtc.h"
 #include "testing/FotoDeCarpeta.h"
 #include "updater/release/Manifiesto.h"
@@ -49,7 +51,7 @@ class UpdaterFirmadoTest : public prueba::InstalacionDePrueba<> {
   }
 
   void Configurar(const std::string& PublicKey) {
-    EscribirUpdaterIni("PublicKey=" + PublicKey + "\r\n");
+    EscribirUpdaterIni("WebSite=www.valdoria.example\r\nPublicKey=" + PublicKey + "\r\n");
   }
 
   // A manifest of the served list made with key file `k`, as publicar would not make it.
@@ -57,6 +59,10 @@ class UpdaterFirmadoTest : public prueba::InstalacionDePrueba<> {
     Escribir(www.path() / "updater.txt.sig", FirmarManifiesto(LeerClavePrivada(Ruta(k)),
                                                                   platform::Sha256Of(Leer(www.path() / "updater.txt")),
                                                                   caduca, paquetes));
+  }
+
+  static std::string Jugador(const std::string& detalle) {
+    return TextoParaElJugador(detalle, "www.valdoria.example");
   }
 
   platform::TempFolder claves;
@@ -79,34 +85,41 @@ TEST_F(UpdaterFirmadoTest, ASignedReleaseInstallsWithEitherOfTwoKeys) {
 }
 
 TEST_F(UpdaterFirmadoTest, EveryBrokenPromiseStopsTheRunAndChangesNothing) {
-  const std::string url = "http://" + nginx.Host() + "/paquetes/7.map";
+  const std::string url = "http://" + nginx.Host() + "/paquetes/4/7.map";
   const std::string listaFirmada = Leer(www.path() / "updater.txt"), firma = Leer(www.path() / "updater.txt.sig");
   const std::function<void()> restaurar = [&] {
     Escribir(www.path() / "updater.txt", listaFirmada);
     Escribir(www.path() / "updater.txt.sig", firma);
-    Escribir(www.path() / "paquetes/7.map", "MAPA");
-    std::filesystem::remove(www.path() / "paquetes/LEEME.txt");
+    Escribir(www.path() / "paquetes/4/7.map", "MAPA");
+    std::filesystem::remove_all(www.path() / "paquetes/5");
   };
   const std::pair<std::function<void()>, std::string> casos[] = {
-      {[&] { Escribir(www.path() / "paquetes/7.map", "MAPB"); },
-       "No se pudieron descargar las actualizaciones: " + url + " (no coincide con su firma: su SHA-256 es otro)"},
-      {[&] { Escribir(www.path() / "paquetes/7.map", "MAPAS"); },
-       "No se pudieron descargar las actualizaciones: " + url + " (no coincide con su firma: tiene más de 4 bytes)"},
+      {[&] { Escribir(www.path() / "paquetes/4/7.map", "MAPB"); },
+       Jugador("no se pudieron descargar las actualizaciones: " + url +
+               " (no coincide con su firma: su SHA-256 es otro)")},
+      {[&] { Escribir(www.path() / "paquetes/4/7.map", "MAPAS"); },
+       Jugador("no se pudieron descargar las actualizaciones: " + url +
+               " (no coincide con su firma: tiene más de 4 bytes)")},
       {[&] { Escribir(www.path() / "updater.txt", "5" + listaFirmada.substr(1)); },
-       "La lista de actualizaciones no coincide con su firma: fue modificada después de firmarse."},
+       Jugador("la lista de actualizaciones fue modificada después de firmarse")},
       {[&] { FirmarComo("k1", AhoraUtc() - 60, {{platform::Sha256Of("MAPA"), 4, url}}); },
-       "La firma de la lista de actualizaciones caducó el "},
+       [] {
+         std::string t = Jugador("la firma de la lista de actualizaciones caducó el ");
+         t.pop_back();  // the date follows
+         return t;
+       }()},
       {[&] { Publicar({"firmar", Ruta("k2"), www.path().string()}); },
-       "La lista de actualizaciones no está firmada por ninguna de las claves públicas aceptadas"},
+       Jugador("la lista de actualizaciones no está firmada por ninguna de las claves que acepta este juego")},
       {[&] { std::filesystem::remove(www.path() / "updater.txt.sig"); },
-       "No se pudo obtener la firma de la lista de actualizaciones de http://" + nginx.Host() +
-           "/updater.txt.sig: el servidor respondió con el estado HTTP 404."},
+       Jugador("no se pudo descargar la firma de la lista, http://" + nginx.Host() +
+               "/updater.txt.sig (el servidor respondió con el estado HTTP 404)")},
       {[&] {
          Escribir(Ruta("LEEME.txt"), "hola");
          Publicar({"nueva", www.path().string(), "5", "http://" + nginx.Host(), Ruta("LEEME.txt")});
          FirmarComo("k1", AhoraUtc() + 3600, {{platform::Sha256Of("MAPA"), 4, url}});
        },
-       "La actualización http://" + nginx.Host() + "/paquetes/LEEME.txt no figura en la firma"},
+       Jugador("la actualización http://" + nginx.Host() +
+               "/paquetes/5/LEEME.txt no figura en la firma de la lista de actualizaciones")},
   };
   Configurar(clave1);
   const auto antes = prueba::FotoDeCarpeta(prog.path());
@@ -119,6 +132,15 @@ TEST_F(UpdaterFirmadoTest, EveryBrokenPromiseStopsTheRunAndChangesNothing) {
     EXPECT_THAT(s.out, Not(HasSubstr("Instalando")));
     EXPECT_EQ(prueba::FotoDeCarpeta(prog.path()), antes) << mensaje;
   }
+}
+
+TEST(PublicacionesTest, EveryPlayerEndsWithTheSameInstallationAcrossReleasesAndAKeyChange) {
+  prueba::EscenarioPublicaciones escenario(
+      [](const std::filesystem::path& prog) { prueba::InstalarPrograma(UPDATER_PROGRAMA, prog); },
+      [](const std::filesystem::path& prog) {
+        return prueba::Ejecutar(prog / "Updater", "n\n", {"PATH=/usr/bin:/bin", "HOME=" + prog.string()});
+      });
+  escenario.Ejecutar();
 }
 
 TEST_F(UpdaterFirmadoTest, WithoutPublicKeyAnUnsignedListStillWorks) {
