@@ -59,8 +59,7 @@ wine_prefix_stop() {
   WINEPREFIX=$WINE_STAGE_PREFIX wineserver -k >/dev/null 2>&1 || true
   # The server's socket folder is named for the prefix's device and inode; it outlives the server.
   local sock server
-  sock=$(stat -c 'server-%D-%i' "$WINE_STAGE_PREFIX" 2>/dev/null | sed -E 's/-([0-9]+)$//')
-  if [ -n "$sock" ]; then
+  if sock=$(stat -c 'server-%D' "$WINE_STAGE_PREFIX" 2>/dev/null); then
     sock="$sock-$(printf '%x' "$(stat -c %i "$WINE_STAGE_PREFIX")")"
     for server in "${TMPDIR:-/tmp}"/wine-*/"$sock" /tmp/wine-*/"$sock" /tmp/.wine-"$(id -u)"/"$sock"; do
       [ -d "$server" ] || continue

@@ -27,30 +27,19 @@ std::filesystem::path CarpetaDescargas(const std::filesystem::path& carpetaProgr
   return platform::ResolveIgnoringCase(carpetaPrograma, "TMP");
 }
 
-namespace {
-
-std::string Minusculas(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
-}  // namespace
-
 std::vector<std::string> NombresEnDescargas(const EstadoActualizacion& run) {
   std::set<std::string> ocupados;
-  for (int i = 1; i <= run.CantidadActualizaciones; ++i) ocupados.insert(Minusculas(run.Actualizaciones(i).Archivo));
+  for (int i = 1; i <= run.CantidadActualizaciones; ++i) ocupados.insert(platform::ToLowerAscii(run.Actualizaciones(i).Archivo));
   std::set<std::string> usados;
   std::vector<std::string> nombres;
   for (int i = 1; i <= run.CantidadActualizaciones; ++i) {
     const std::string& archivo = run.Actualizaciones(i).Archivo;
     std::string nombre = archivo;
-    for (int k = 2; usados.count(Minusculas(nombre)) != 0; ++k) {
+    for (int k = 2; usados.count(platform::ToLowerAscii(nombre)) != 0; ++k) {
       nombre = archivo + "." + std::to_string(k);
-      if (ocupados.count(Minusculas(nombre)) != 0) nombre = archivo;  // a name of the list: the next number
+      if (ocupados.count(platform::ToLowerAscii(nombre)) != 0) nombre = archivo;  // a name of the list: the next number
     }
-    usados.insert(Minusculas(nombre));
+    usados.insert(platform::ToLowerAscii(nombre));
     nombres.push_back(std::move(nombre));
   }
   return nombres;

@@ -5,21 +5,16 @@
 #include <random>
 #include <thread>
 
+#include "platform/os/CaseInsensitivePath.h"
+
 namespace platform {
 namespace {
 
 using std::chrono::milliseconds;
 
-std::string Minusculas(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
 // host[:port] in lower case, without the port when it is the scheme's own.
 std::string Normal(const std::string& host, const std::string& scheme) {
-  std::string h = Minusculas(host);
+  std::string h = ToLowerAscii(host);
   const std::string propio = scheme == "https" ? ":443" : ":80";
   if (h.size() > propio.size() && h.ends_with(propio)) h.resize(h.size() - propio.size());
   return h;
@@ -35,7 +30,7 @@ std::optional<Partes> Partir(const std::string& url) {
   const size_t sep = url.find("://");
   if (sep == std::string::npos) return std::nullopt;
   Partes p;
-  p.scheme = Minusculas(url.substr(0, sep));
+  p.scheme = ToLowerAscii(url.substr(0, sep));
   if (p.scheme != "http" && p.scheme != "https") return std::nullopt;
   const size_t end = url.find_first_of("/?#", sep + 3);
   p.authority = url.substr(sep + 3, end == std::string::npos ? std::string::npos : end - sep - 3);

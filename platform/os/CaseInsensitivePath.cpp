@@ -19,6 +19,11 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) noexcept {
   return true;
 }
 
+std::string ToLowerAscii(std::string s) {
+  for (char& c : s) c = Lower(c);
+  return s;
+}
+
 std::filesystem::path ResolveIgnoringCase(const std::filesystem::path& base,
                                           const std::filesystem::path& relative) {
   std::filesystem::path result = base;

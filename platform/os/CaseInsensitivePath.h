@@ -4,12 +4,17 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
 
 // True when a and b are equal with ASCII letters compared without regard to case.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) noexcept;
+
+// `s` with its ASCII capitals made small: the key under which names equal without regard to case
+// meet.
+std::string ToLowerAscii(std::string s);
 
 // Finds the entry of `folder` named `name` without regard to case. An exact match wins; among
 // several others the first in byte order is taken, so the choice is stable.

@@ -101,7 +101,8 @@ void SesionDeParches::Terminar() {
 void ParchearArchivo(SesionDeParches& sesion, const std::filesystem::path& archivo, bool crearArchivo,
                      std::string_view numero, const std::function<std::vector<std::byte>()>& leerPaquete) {
   platform::FileAccess& fs = sesion.archivos();
-  const bool propio = sesion.Buscar(archivo) != nullptr;
+  const SesionDeParches::Abierto* abierto = sesion.Buscar(archivo);
+  const bool propio = abierto != nullptr;
   if (!propio) RecuperarArchivo(fs, archivo);
   auto file = fs.Open(archivo, crearArchivo ? platform::OpenMode::kReadWriteCreate
                                             : platform::OpenMode::kReadWrite);
@@ -138,7 +139,7 @@ void ParchearArchivo(SesionDeParches& sesion, const std::filesystem::path& archi
   deshacer.desde = parche.desde;
   deshacer.guardado.resize(leido.largo - parche.desde);
   platform::ReadExactlyAt(*file, deshacer.desde, deshacer.guardado);
-  const std::filesystem::path ruta = propio ? sesion.Buscar(archivo)->ruta : RutaJournal(archivo);
+  const std::filesystem::path ruta = propio ? abierto->ruta : RutaJournal(archivo);
   if (!propio) {
     EscribirJournal(fs, ruta, deshacer);
     sesion.abiertos_.push_back({archivo, ruta, deshacer});

@@ -39,6 +39,7 @@ struct PaqueteFirmado {
 struct ClaveEncadenada {
   platform::Ed25519PublicKey clave{};
   platform::Ed25519Signature firma{};
+  bool operator==(const ClaveEncadenada&) const = default;
 };
 
 struct Manifiesto {

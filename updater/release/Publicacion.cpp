@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/os/AtomicFile.h"
+#include "platform/os/CaseInsensitivePath.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/os/RegularFile.h"
 #include "updater/ErrorActualizacion.h"
@@ -103,13 +104,6 @@ bool NombreDePaquete(const std::string& nombre) {
   return true;
 }
 
-std::string Minusculas(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
 // The key chain of `carpeta` (updater.claves; empty when there is none), each line checked
 // against the one before it. Throws when it is malformed or broken.
 std::vector<ClaveEncadenada> LeerCadenaDeCarpeta(const std::filesystem::path& carpeta) {
@@ -125,12 +119,6 @@ std::vector<ClaveEncadenada> LeerCadenaDeCarpeta(const std::filesystem::path& ca
     }
   }
   return *cadena;
-}
-
-bool MismaCadena(std::span<const ClaveEncadenada> a, std::span<const ClaveEncadenada> b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ClaveEncadenada& x, const ClaveEncadenada& y) {
-    return x.clave == y.clave && x.firma == y.firma;
-  });
 }
 
 // How much of a signature's validity is left, `restante` seconds, in whole days.
@@ -238,7 +226,7 @@ void NuevaVersion(const std::filesystem::path& carpeta, const std::string& versi
       throw Error("El nombre de paquete \"" + nombre +
                   "\" no vale: solo letras, cifras, \".\", \"-\" y \"_\", y al menos cuatro caracteres.");
     }
-    const auto [otro, nuevo] = nombres.emplace(Minusculas(nombre), nombre);
+    const auto [otro, nuevo] = nombres.emplace(platform::ToLowerAscii(nombre), nombre);
     if (!nuevo && otro->second == nombre) throw Error("El paquete " + nombre + " se nombró dos veces.");
     if (!nuevo) {
       throw Error("Los paquetes " + otro->second + " y " + nombre +
@@ -349,7 +337,7 @@ std::string Comprobar(const std::string& publica, const std::filesystem::path& c
     throw ErrorActualizacion("La publicación no es válida: " + std::string(e.what()) + ".");
   }
   std::string fallos;
-  if (!MismaCadena(LeerCadenaDeCarpeta(carpeta), m.cadena)) {
+  if (LeerCadenaDeCarpeta(carpeta) != m.cadena) {
     fallos += "\n  " + rutaFirma.string() + " no lleva la cadena de claves de updater.claves: fírmela de nuevo "
               "con la última clave (publicar firmar)";
   }
