@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/os/CaseInsensitivePath.h"
-#include "platform/crypto/Crypto.h"
+#include "platform/crypto/OverlappedSha256.h"
 #include "platform/os/ErrnoText.h"
 #include "platform/net/ModDownload.h"
 #include "platform/zip/ModUnZip.h"
@@ -77,7 +77,7 @@ bool DescargarUnaVez(const Actualizacion& a, const std::filesystem::path& destin
                      platform::Servidores* servidores, std::string& error,
                      const std::function<void(uint64_t)>& recibidos, bool& rechazada) {
   rechazada = false;
-  std::optional<platform::Sha256> hash;
+  std::optional<platform::OverlappedSha256> hash;
   uint64_t longitud = 0;
   const auto observar = [&](uint64_t at, std::string_view piece) {
     // A download that starts over is counted, and hashed, from its first byte again.

@@ -26,6 +26,9 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kRecordMagic = "valdoria-descarga-parcial 1";
 // How often what has arrived is flushed and recorded as resumable: a kill loses at most this.
 constexpr auto kCheckpoint = std::chrono::seconds(5);
+// Smaller pieces are gathered up to this before they are written: a transfer that hands over its
+// body in small pieces (libcurl gives 16 KiB at a time) would otherwise cost a write for each.
+constexpr size_t kWritePiece = 256 * 1024;
 
 bool Fail(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
@@ -152,7 +155,11 @@ class Partial {
   // A new answer began: the whole body (from zero) unless it is the asked-for part; it brings its
   // own validator, or none (nothing will be kept then).
   void Begin(const ResponseHead& head) {
-    if (head.status != 206) length_ = 0;
+    if (head.status != 206) {
+      pending_.clear();
+      length_ = 0;
+    }
+    Flush();
     CutTo(length_);
     // The observer sees the kept part once: read back from the disk, unless it saw it as it came.
     // Without an observer nothing is read back.
@@ -182,16 +189,32 @@ class Partial {
     checkpoint_ = Clock::now();
   }
 
+  // Takes the next piece of the body: written at once when it is large, gathered with the next
+  // ones otherwise. Throws FileError.
   void Append(std::string_view piece) {
-    file_->WriteAt(length_, std::as_bytes(std::span(piece)));
+    if (pending_.size() + piece.size() > kWritePiece) Flush();
+    if (piece.size() >= kWritePiece) {
+      file_->WriteAt(length_, std::as_bytes(std::span(piece)));
+    } else {
+      if (pending_.capacity() < kWritePiece) pending_.reserve(kWritePiece);
+      pending_.insert(pending_.end(), piece.begin(), piece.end());
+    }
     Observe(length_, piece);
     length_ += piece.size();
     observed_ = length_;
     if (!validator_.empty() && Clock::now() - checkpoint_ >= kCheckpoint) Checkpoint();
   }
 
+  // Writes what Append gathered. Throws FileError.
+  void Flush() {
+    if (pending_.empty()) return;
+    file_->WriteAt(length_ - pending_.size(), std::as_bytes(std::span(pending_)));
+    pending_.clear();
+  }
+
   // Flushes what has arrived and records it as resumable. Throws FileError.
   void Checkpoint() {
+    Flush();
     file_->Sync();
     WriteRecord();
     checkpoint_ = Clock::now();
@@ -213,6 +236,7 @@ class Partial {
 
   // The start again from nothing: no validator, nothing kept.
   void Restart() {
+    pending_.clear();
     validator_.clear();
     length_ = 0;
     CutTo(0);
@@ -220,6 +244,7 @@ class Partial {
   }
 
   // Closes the whole download and renames it to `target`. Returns false with the reason.
+  // REQUIRES: Flush() since the last Append.
   bool Keep(const fs::path& target, std::string& reason) {
     file_.reset();
     std::error_code ec;
@@ -235,6 +260,7 @@ class Partial {
 
   // Removes the partial file and its record.
   void Forget() {
+    pending_.clear();
     file_.reset();
     std::error_code ec;
     fs::remove(data_, ec);
@@ -296,7 +322,8 @@ class Partial {
   std::unique_ptr<File> file_;
   std::string url_, validator_;
   std::optional<Record> on_disk_;  // what the record beside the partial file says
-  uint64_t length_ = 0;
+  std::vector<char> pending_;  // the last bytes of the body, not yet written
+  uint64_t length_ = 0;        // the body's bytes taken so far, pending_ among them
   uint64_t observed_ = 0;  // the bytes from the file's start that the observer has seen
   const ByteObserver& observer_;
   bool observer_refused_ = false;
@@ -358,6 +385,7 @@ bool DescargarArchivo(FileAccess& archivos, const std::string& URL, const fs::pa
           partial.Append(piece);
           return true;
         });
+        partial.Flush();
       });
       break;
     } catch (const TransferError& e) {

@@ -53,7 +53,8 @@ struct Reintentos {
 //
 // `observer`, when given, sees the file's bytes in order from its first one, `desde` being the
 // piece's place in the file: a resumed download's kept part first (read back from the disk), then
-// every byte right after it is written. Should the server send the file again from its start (it
+// every piece as soon as it has been received (small pieces are gathered and written together,
+// before the file is complete or recorded as resumable). Should the server send the file again from its start (it
 // changed, or a retry gets no range), the observer sees a piece with desde 0 again and must forget
 // what it saw before. A TransferError it throws stops the download, which then fails with that
 // description and keeps nothing.

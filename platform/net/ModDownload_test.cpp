@@ -408,6 +408,37 @@ TEST_F(Reanudar, APartialFromAMirrorIsResumedFromItUnderTheValidatorCheck) {
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"r.BMP"});
 }
 
+// Every point where the download touches its file fails in turn, in a whole download and in one
+// whose first try is cut (what arrived before the cut is written when the next try begins): the
+// download then fails with a description and leaves no file under the package's name, or gives
+// the whole file; the next download gives it whole either way.
+TEST_F(Reanudar, AFileOperationThatFailsFailsTheDownloadOrIsOvercome) {
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/r.BMP";
+  for (const std::vector<size_t>& cut : {std::vector<size_t>{}, std::vector<size_t>{70000}}) {
+    SCOPED_TRACE(cut.empty() ? "whole" : "cut once");
+    cuts = cut;
+    ASSERT_TRUE(Download());
+    const size_t points = archivos.trace().size();
+    ASSERT_GE(points, 2u);
+    for (size_t point = 0; point < points; ++point) {
+      SCOPED_TRACE(archivos.trace()[point]);
+      std::filesystem::remove(dir.path() / "r.BMP");
+      cuts = cut;
+      archivos.Arm(FaultyFileAccess::Fault::kFailOnce, point);
+      std::string error;
+      if (DescargarArchivo(archivos, url, dir.path() / "r.BMP", {}, {2, 10ms}, &error)) {
+        EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
+      } else {
+        EXPECT_NE(error.find("no se pudo"), std::string::npos) << error;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "r.BMP"));
+      }
+      cuts.clear();
+      ASSERT_TRUE(Download());
+      EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
+    }
+  }
+}
+
 TEST_F(Reanudar, WithoutAValidatorNothingIsKept) {
   etag = "W/\"weak\"";
   cuts = {50000, 80000};
