@@ -53,8 +53,7 @@ class UpdaterWindows : public prueba::InstalacionDePrueba<prueba::WindowsStageTe
   }
 
   std::vector<std::string> WineEnvironment() const {
-    return {"PATH=/usr/bin:/bin", "HOME=" + home.path().string(), "WINEPREFIX=" + prefix_, "WINEDEBUG=-all",
-            "WINEDLLOVERRIDES=mscoree,mshtml="};
+    return prueba::EntornoWine(prefix_, home.path());
   }
 
   prueba::Salida Run(const std::string& input) {

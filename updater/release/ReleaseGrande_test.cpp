@@ -5,12 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "platform/os/TempFolder.h"
 #include "testing/TestNginx.h"
 #include "testing/TestZip.h"
 #include "testing/UpdaterProcess.h"
+#include "testing/WindowsStage.h"
 #include "testing/ArchivoDePrueba.h"
 
 namespace updater::release {
@@ -84,18 +84,14 @@ TEST_F(ReleaseGrande, TheUpdaterInstallsTheNewestEntriesOfA5000EntryRelease) {
 class UpdaterWindows : public ReleaseGrande {};
 
 TEST_F(UpdaterWindows, TheWindowsUpdaterInstallsTheNewestEntriesOfA5000EntryRelease) {
-  const char* prefix = std::getenv("WINEPREFIX");
-  const char* stage = std::getenv("VALDORIA_WINDOWS_E2E");
-  if (prefix == nullptr || !std::filesystem::exists(UPDATER_WINDOWS_PROGRAMA)) {
-    if (stage != nullptr && std::string(stage) == "1") FAIL() << "no Wine prefix or no " << UPDATER_WINDOWS_PROGRAMA;
-    GTEST_SKIP() << "needs the Windows build and a Wine prefix (the Windows stage of scripts/test)";
-  }
+  const std::string prefix = prueba::PrefijoDeLaEtapa();
+  if (prefix.empty()) return;
   Publicar();
   std::filesystem::copy_file(UPDATER_WINDOWS_PROGRAMA, prog.path() / "Updater.exe");
   const platform::TempFolder home;
-  EsperarInstalado(prueba::Ejecutar("/usr/bin/wine", "n\n",
-                                    {"PATH=/usr/bin:/bin", "HOME=" + home.path().string(), std::string("WINEPREFIX=") + prefix,
-                                     "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", "UPDATER_TERMINAL=1"},
+  std::vector<std::string> env = prueba::EntornoWine(prefix, home.path());
+  env.push_back("UPDATER_TERMINAL=1");
+  EsperarInstalado(prueba::Ejecutar("/usr/bin/wine", "n\n", env,
                                     {(prog.path() / "Updater.exe").string()}));
 }
 
