@@ -113,9 +113,9 @@ fs::path RecordOf(const fs::path& target) {
 // The partial file of one download, its record and what both say.
 class Partial {
  public:
-  Partial(FileAccess& access, const fs::path& target, const ByteObserver& observer)
+  Partial(FileAccess& access, const fs::path& target, const ByteObserver& observer, bool* joined)
       : access_(access), data_(PartialOf(target)), record_(RecordOf(target)),
-        observer_(observer) {}
+        observer_(observer), joined_(joined) {}
 
   // Opens the partial file, keeping what a recorded earlier try of `url` left (truncated to the
   // part surely on disk), starting empty otherwise. Throws FileError.
@@ -153,6 +153,7 @@ class Partial {
   // own validator, or none (nothing will be kept then).
   void Begin(const ResponseHead& head) {
     if (head.status != 206) length_ = 0;
+    if (joined_ != nullptr) *joined_ = length_ > 0;
     CutTo(length_);
     // The observer sees the kept part once: read back from the disk, unless it saw it as it came.
     // Without an observer nothing is read back.
@@ -299,6 +300,7 @@ class Partial {
   uint64_t length_ = 0;
   uint64_t observed_ = 0;  // the bytes from the file's start that the observer has seen
   const ByteObserver& observer_;
+  bool* joined_;  // the caller's: whether the bytes since the last start from zero join two answers
   bool observer_refused_ = false;
   Clock::time_point checkpoint_{};
 };
@@ -311,13 +313,15 @@ bool DescargarArchivo(const std::string& URL, const fs::path& path, const Transf
 }
 
 bool DescargarArchivo(const std::string& URL, const fs::path& path, const TransferTimeouts& timeouts,
-                      const Reintentos& reintentos, std::string* error, const ByteObserver& observer) {
-  return DescargarArchivo(RealFileAccess(), URL, path, timeouts, reintentos, error, observer);
+                      const Reintentos& reintentos, std::string* error, const ByteObserver& observer,
+                      bool* reanudada) {
+  return DescargarArchivo(RealFileAccess(), URL, path, timeouts, reintentos, error, observer, reanudada);
 }
 
 bool DescargarArchivo(FileAccess& archivos, const std::string& URL, const fs::path& path,
                       const TransferTimeouts& timeouts, const Reintentos& reintentos, std::string* error,
-                      const ByteObserver& observer) {
+                      const ByteObserver& observer, bool* reanudada) {
+  if (reanudada != nullptr) *reanudada = false;
   if (path.filename().empty()) return Fail(error, "la dirección no nombra ningún archivo");
   const fs::path folder = path.parent_path();
   std::error_code ec;
@@ -333,7 +337,7 @@ bool DescargarArchivo(FileAccess& archivos, const std::string& URL, const fs::pa
                            DescribeErrno(ec.default_error_condition().value()));
   }
 
-  Partial partial(archivos, path, observer);
+  Partial partial(archivos, path, observer, reanudada);
   try {
     partial.Open(URL);
   } catch (const FileError& e) {

@@ -220,7 +220,7 @@ class Reanudar : public ::testing::Test {
       seen.append(piece);
     };
     archivos.Arm(FaultyFileAccess::Fault::kNone, 0);
-    const bool ok = DescargarArchivo(archivos, url, dir.path() / "r.BMP", {}, {attempts, 10ms}, &why, observe);
+    const bool ok = DescargarArchivo(archivos, url, dir.path() / "r.BMP", {}, {attempts, 10ms}, &why, observe, &joined);
     if (error != nullptr) *error = why;
     return ok;
   }
@@ -245,6 +245,7 @@ class Reanudar : public ::testing::Test {
   std::vector<std::string> asked;  // "Range|If-Range" of every request
   std::string seen;  // the file as the download's observer saw it
   bool record_seen = false;  // whether the observer ever found the partial file's record
+  bool joined = false;  // what the last Download() said of its bytes: a kept part and a partial answer
 };
 
 // The real files, counting the bytes read from them.
@@ -301,6 +302,7 @@ TEST_F(Reanudar, AWholeDownloadNeitherCutsNorRecordsItsFile) {
   // A record is written by the first checkpoint or a cut, never for a download just begun.
   EXPECT_FALSE(record_seen);
   EXPECT_EQ(Truncations(), 0u);
+  EXPECT_FALSE(joined);
 }
 
 TEST_F(Reanudar, ADroppedConnectionContinuesWhereItStopped) {
@@ -312,6 +314,11 @@ TEST_F(Reanudar, ADroppedConnectionContinuesWhereItStopped) {
   EXPECT_EQ(asked, (std::vector<std::string>{"|", "bytes=50000-|\"v1\"", "bytes=120000-|\"v1\""}));
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"r.BMP"});
   EXPECT_EQ(Truncations(), 0u);  // a new file is written, never cut first
+  EXPECT_TRUE(joined);
+  // Said of a failure too: the bytes seen joined two answers before the last cut.
+  cuts = {50000, 70000};
+  ASSERT_FALSE(Download(nullptr, 2));
+  EXPECT_TRUE(joined);
 }
 
 TEST_F(Reanudar, ThePartialFileOutlivesTheRunAndIsResumedByTheNext) {
@@ -319,6 +326,7 @@ TEST_F(Reanudar, ThePartialFileOutlivesTheRunAndIsResumedByTheNext) {
   std::string error;
   ASSERT_FALSE(Download(&error, 1));
   EXPECT_EQ(error, "la conexión se cortó antes de recibir la respuesta completa");
+  EXPECT_FALSE(joined);
   // Kept under the updater's own names, with what it needs to resume.
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{".r.BMP.part", ".r.BMP.part-info"}));
   EXPECT_EQ(std::filesystem::file_size(dir.path() / ".r.BMP.part"), 70000u);
@@ -329,6 +337,7 @@ TEST_F(Reanudar, ThePartialFileOutlivesTheRunAndIsResumedByTheNext) {
   EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
   EXPECT_TRUE(seen == content);  // the kept part read back once, then the rest as it came
   EXPECT_EQ(asked.back(), "bytes=70000-|\"v1\"");
+  EXPECT_TRUE(joined);
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"r.BMP"});
 }
 
@@ -359,6 +368,7 @@ TEST_F(Reanudar, AChangedFileOrAServerWithoutRangesStartsFromZero) {
     ASSERT_TRUE(Download());
     EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);  // whole, never old bytes and new ones mixed
     EXPECT_TRUE(seen == content);
+    EXPECT_FALSE(joined);
     EXPECT_EQ(Truncations(), 0u);  // started again in a new file, not in the old one cut to zero
     std::vector<std::string> expected{"bytes=60000-|\"v1\""};
     if (std::string(change) == "shrunk" || std::string(change) == "wrong range start") expected.push_back("|");
@@ -373,6 +383,7 @@ TEST_F(Reanudar, AServerThatStopsHonouringRangesMidRunStartsTheObserverAgain) {
   ASSERT_TRUE(Download());
   EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
   EXPECT_TRUE(seen == content);
+  EXPECT_FALSE(joined);
   EXPECT_EQ(asked, (std::vector<std::string>{"|", "bytes=50000-|\"v1\""}));
 }
 
