@@ -140,6 +140,44 @@ TEST_F(UpdaterWindows, AHostilePackageChangesNothingAndAFailedDownloadStopsTheRu
   EXPECT_EQ(Names(), before);
 }
 
+// A package that carries a new Updater.exe while Updater.exe runs: the run succeeds, the new
+// version takes the program's name once the run has ended, and the next run leaves nothing behind.
+TEST_F(UpdaterWindows, ANewUpdaterInAPackageTakesItsPlaceWhenTheRunHasEnded) {
+  const std::string viejo = Leer(prog.path() / "Updater.exe");
+  const std::string nuevo = viejo + "VERSION-NUEVA";  // trailing bytes: it still starts
+  platform::TempFolder zips;
+  platform::testzip::WriteZip(zips.path() / "6.zip", {{"updater.exe", 'f', nuevo}, {"Leeme.txt", 'f', "6"}});
+  Publicar("updater.txt", "6#" + Url("p/6.zip"));
+  Publicar("p/6.zip", Leer(zips.path() / "6.zip"));
+
+  prueba::Salida s = Run("n\n");
+  EXPECT_EQ(s.status, 0) << s.out;
+  EXPECT_EQ(Leer(prog.path() / "Leeme.txt"), "6");
+  // A copy of the program waits for it to end, then renames the staged version over it.
+  const auto copiaViva = [] {
+    for (const auto& p : std::filesystem::directory_iterator("/proc")) {
+      if (Leer(p.path() / "cmdline").find(".Updater.exe.old-") != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < 3000 && (Leer(prog.path() / "Updater.exe") != nuevo || copiaViva()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(Leer(prog.path() / "Updater.exe"), nuevo);
+  EXPECT_FALSE(std::filesystem::exists(prog.path() / ".Updater.exe.new"));
+
+  const std::set<std::string> antes = Names();
+  s = Run("");
+  EXPECT_EQ(s.status, 0);
+  EXPECT_NE(s.out.find("No hay actualizaciones disponibles\n"), std::string::npos) << s.out;
+  std::set<std::string> esperados;
+  for (const std::string& n : antes) {
+    if (!n.starts_with(".Updater.exe.")) esperados.insert(n);
+  }
+  EXPECT_EQ(Names(), esperados) << "what the replacement left is gone";
+  EXPECT_NE(antes, esperados) << "the copy that finished it was there";
+}
+
 // The list and its signature are asked for fresh, as the packages are: a proxy's old copy of either
 // would hide a release or fail its check. A signature that cannot be had tells the player what to do.
 TEST_F(UpdaterWindows, TheListAndItsSignatureAreAskedForFresh) {

@@ -461,6 +461,7 @@ void LimpiarDescargasInterrumpidas(const fs::path& carpeta) {
       case TemporaryKind::kExtraction:
       case TemporaryKind::kRemoval:
       case TemporaryKind::kSetAside:
+      case TemporaryKind::kStaged:
         break;  // not the download's own: the installation's cleanup takes them
     }
     if (remove) fs::remove(it->path(), kind);
