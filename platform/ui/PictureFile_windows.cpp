@@ -6,11 +6,9 @@
 #include <windows.h>
 #include <wrl/client.h>
 
-// Exported by windowscodecs.dll; the SDK headers leave it out.
-extern "C" HRESULT WINAPI WICCreateImagingFactory_Proxy(UINT version, IWICImagingFactory** factory);
-
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/os/WindowsText.h"
@@ -43,11 +41,32 @@ void Check(HRESULT hr, const std::string& what) {
   }
 }
 
+// windowscodecs.dll's factory function (the SDK headers leave it out), or null. The library is
+// loaded at the first picture rather than with the program: a run in the console shows none, and
+// the library and those it brings cost every start a few milliseconds under Wine. It is taken
+// from the system folder only, never from the program's, and stays loaded: the objects it makes
+// run its code.
+using CreateFactory = HRESULT(WINAPI*)(UINT version, IWICImagingFactory** factory);
+
+CreateFactory FactoryFunction() {
+  static const CreateFactory function = [] {
+    wchar_t system[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return CreateFactory{};
+    const HMODULE library = ::LoadLibraryW((std::wstring(system, length) + L"\\windowscodecs.dll").c_str());
+    if (library == nullptr) return CreateFactory{};
+    return reinterpret_cast<CreateFactory>(
+        reinterpret_cast<void*>(::GetProcAddress(library, "WICCreateImagingFactory_Proxy")));
+  }();
+  return function;
+}
+
 ComPtr<IWICImagingFactory> Factory() {
   // Straight from the library rather than through COM's class registry, which the program would
   // otherwise depend on being intact.
   ComPtr<IWICImagingFactory> factory;
-  Check(::WICCreateImagingFactory_Proxy(WINCODEC_SDK_VERSION, &factory),
+  const CreateFactory create = FactoryFunction();
+  Check(create != nullptr ? create(WINCODEC_SDK_VERSION, &factory) : HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND),
         "No se pudo iniciar el componente de imágenes de Windows");
   return factory;
 }
