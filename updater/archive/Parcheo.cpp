@@ -238,8 +238,17 @@ ResultadoParche Parchear(const std::filesystem::path& carpetaPrograma, platform:
 }
 
 void RecuperarArchivos(platform::FileAccess& fs, const std::filesystem::path& carpetaPrograma) {
+  // Every run asks, and a journal is rare: each folder is resolved once and the archive itself
+  // only when a journal waits beside it (the journal is matched without regard to case either way).
+  std::filesystem::path relativa, carpeta;
   for (TipoRecurso tipo : kTiposRecurso) {
-    RecuperarArchivo(fs, platform::ResolveIgnoringCase(carpetaPrograma, RutaArchivo(tipo)));
+    const std::filesystem::path ruta(RutaArchivo(tipo));
+    if (ruta.parent_path() != relativa) {
+      relativa = ruta.parent_path();
+      carpeta = platform::ResolveIgnoringCase(carpetaPrograma, relativa);
+    }
+    if (!BuscarJournal(carpeta / ruta.filename())) continue;
+    RecuperarArchivo(fs, platform::ResolveIgnoringCase(carpeta, ruta.filename()));
   }
 }
 
