@@ -268,5 +268,8 @@ int main(int argc, char** argv) {
     platform::bench::RecordGoal("start-up with nothing to update / curl -s",
                                 r.Ratio("Updater/sin_actualizaciones", "curl_s/sin_actualizaciones"),
                                 platform::bench::Limit::kAtMost, 1.2);
+    platform::bench::RecordGoal("Updater.exe, nothing to update / minimal Windows program",
+                                r.Ratio("Updater.exe/sin_actualizaciones", "minimo/sin_actualizaciones"),
+                                platform::bench::Limit::kAtMost, 1.2);
   });
 }
