@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "platform/os/CaseInsensitivePath.h"
+#include "platform/os/FolderWalk.h"
 #include "platform/net/ModDownload.h"
 #include "platform/os/PathText.h"
-#include "platform/os/RegularFile.h"
 #include "platform/os/TemporaryName.h"
 #include "updater/Configuracion_Usuario.h"
 #include "updater/OrdenEspejos.h"
@@ -45,21 +45,17 @@ void LimpiarTemporales(const fs::path& carpetaPrograma) {
   const fs::path tmp = CarpetaDescargas(carpetaPrograma);
   platform::LimpiarDescargasInterrumpidas(tmp);
   const std::string configs = platform::PathText(RutaConfiguracion(carpetaPrograma).filename());
-  std::error_code ec;
-  fs::recursive_directory_iterator it(carpetaPrograma, fs::directory_options::skip_permission_denied, ec);
-  for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
-    // A link is neither followed nor removed: what it leads to is not the installation's.
-    if (platform::IsLink(it->path())) {
-      it.disable_recursion_pending();
-      continue;
+  // A link is neither followed nor removed: what it leads to is not the installation's.
+  platform::WalkFolder(carpetaPrograma, [&](const platform::FolderEntry& e) {
+    if (e.kind != platform::EntryKind::kFile) return e.kind == platform::EntryKind::kFolder;
+    const std::optional<platform::ParsedTemporary> t = platform::ParseTemporaryName(platform::PathText(e.path.filename()));
+    const bool enDescargas = e.depth == 1 && e.path.parent_path() == tmp;
+    if (t && EsPropio(*t, e.depth, enDescargas, configs)) {
+      std::error_code ec;
+      fs::remove(e.path, ec);
     }
-    const std::optional<platform::ParsedTemporary> t = platform::ParseTemporaryName(platform::PathText(it->path().filename()));
-    std::error_code tipo;
-    const bool enDescargas = it.depth() == 1 && it->path().parent_path() == tmp;
-    if (t && EsPropio(*t, it.depth(), enDescargas, configs) && it->symlink_status(tipo).type() == fs::file_type::regular) {
-      fs::remove(it->path(), tipo);
-    }
-  }
+    return false;
+  });
 }
 
 }  // namespace updater

@@ -13,6 +13,7 @@
 #include "platform/os/CaseInsensitivePath.h"
 #include "platform/os/ErrnoText.h"
 #include "platform/os/FileAccess.h"
+#include "platform/os/FolderWalk.h"
 #include "platform/os/PathText.h"
 #include "platform/os/RegularFile.h"
 #include "platform/os/TemporaryName.h"
@@ -424,15 +425,14 @@ bool HayDescargaParcial(const fs::path& path) {
 }
 
 void LimpiarDescargasInterrumpidas(const fs::path& carpeta) {
-  std::error_code ec;
   // A folder that is a link leads out of the installation: nothing there is ours to delete.
   if (IsLink(carpeta)) return;
   const auto now = fs::file_time_type::clock::now();
-  for (fs::directory_iterator it(carpeta, ec), end; !ec && it != end; it.increment(ec)) {
+  WalkFolder(carpeta, [&](const FolderEntry& e) {
     std::error_code kind;
-    if (it->symlink_status(kind).type() != fs::file_type::regular) continue;
-    const std::optional<ParsedTemporary> temporary = ParseTemporaryName(PathText(it->path().filename()));
-    if (!temporary) continue;
+    if (e.kind != EntryKind::kFile) return false;
+    const std::optional<ParsedTemporary> temporary = ParseTemporaryName(PathText(e.path.filename()));
+    if (!temporary) return false;
     const fs::path target = carpeta / temporary->of;
     bool remove = false;
     switch (temporary->kind) {
@@ -443,7 +443,7 @@ void LimpiarDescargasInterrumpidas(const fs::path& carpeta) {
         // A partial file stays while its record is valid, fresh and not longer than the file.
         const std::optional<Record> r = ReadRecord(RecordOf(target));
         std::error_code e1, e2;
-        const auto size = fs::file_size(it->path(), e1);
+        const auto size = fs::file_size(e.path, e1);
         const auto written = fs::last_write_time(RecordOf(target), e2);
         remove = !r || e1 || e2 || size < r->length || now - written > kVidaDeUnaDescargaParcial;
         if (remove) fs::remove(RecordOf(target), e1);
@@ -464,8 +464,9 @@ void LimpiarDescargasInterrumpidas(const fs::path& carpeta) {
       case TemporaryKind::kStaged:
         break;  // not the download's own: the installation's cleanup takes them
     }
-    if (remove) fs::remove(it->path(), kind);
-  }
+    if (remove) fs::remove(e.path, kind);
+    return false;
+  });
 }
 
 }  // namespace platform
