@@ -28,8 +28,8 @@ if(VALDORIA_FUZZ)
   add_custom_target(fuzzers)
 endif()
 
-# Link options of the program's own modules (UpdaterWindow.so, UpdaterZip.so): only their entry
-# point is exported, and every symbol they use must be found at link time. Not with clang's
+# Link options of the program's own module (UpdaterWindow.so): only its entry
+# point is exported, and every symbol it uses must be found at link time. Not with clang's
 # sanitizers, whose runtime is linked statically into the program and leaves its symbols to it.
 set(VALDORIA_MODULE_LINK_OPTIONS -Wl,--exclude-libs,ALL)
 if(NOT VALDORIA_FUZZ)

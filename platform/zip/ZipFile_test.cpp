@@ -28,12 +28,12 @@ std::string Read(const ZipFile& reader, const ZipFileEntry& entry) {
 TEST(ZipFile, ReadsZip64RecordsAndAnEmptyZip) {
   MemoryFile zip64(MakeZip({{}, {"b.txt", Deflated("adiós"), kZipDeflated, 0, 6, Crc("adiós")}}, true));
   const ZipFile reader(zip64);
-  ASSERT_EQ(reader.entries().size(), 2u);
-  EXPECT_EQ(Read(reader, reader.entries()[0]), "hola");
-  EXPECT_EQ(Read(reader, reader.entries()[1]), "adiós");
+  ASSERT_EQ(reader.List().size(), 2u);
+  EXPECT_EQ(Read(reader, reader.List()[0]), "hola");
+  EXPECT_EQ(Read(reader, reader.List()[1]), "adiós");
 
   MemoryFile empty(MakeZip({}));
-  EXPECT_TRUE(ZipFile(empty).entries().empty());
+  EXPECT_TRUE(ZipFile(empty).List().empty());
 }
 
 // Packages damaged where each check looks: the directory is refused as a whole, an entry's data
@@ -93,7 +93,7 @@ TEST(ZipFile, RefusesDamage) {
     MemoryFile file(c.bytes);
     const ZipFile reader(file);
     try {
-      std::string ignored = Read(reader, reader.entries().at(0));
+      std::string ignored = Read(reader, reader.List().at(0));
       ADD_FAILURE() << c.what << ": read \"" << ignored << "\"";
     } catch (const ZipFileError& e) {
       EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << c.what << ": " << e.what();
