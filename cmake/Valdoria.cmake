@@ -89,7 +89,9 @@ function(valdoria_bench name)
     return()
   endif()
   valdoria_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} benchmark::benchmark Threads::Threads)
-  target_compile_definitions(${name} PRIVATE VALDORIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(${name} PRIVATE VALDORIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VALDORIA_MEDIR="${PROJECT_BINARY_DIR}/bench/medir")
+  add_dependencies(${name} medir)
 endfunction()
 
 # valdoria_fuzz(NAME SOURCES ... [LIBS ...]): a libFuzzer target, built only with VALDORIA_FUZZ.

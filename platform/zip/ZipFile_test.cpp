@@ -101,5 +101,39 @@ TEST(ZipFile, RefusesDamage) {
   }
 }
 
+// Local headers listed out of their order in the file are read where they are; two entries over
+// one header are refused wherever they stand in the directory.
+TEST(ZipFile, LocalHeadersOutOfOrderAreReadAndSharedOnesRefused) {
+  std::vector<Raw> three(3);
+  for (size_t i = 0; i < 3; ++i) three[i].name = std::string(1, static_cast<char>('a' + i)) + ".txt", three[i].data = "x", three[i].size = 1;
+  const std::string zip = MakeZip(three);
+  const size_t header = 30 + 5 + 1;  // each local header with its name and data
+  const size_t directory = 3 * header, record = 46 + 5;
+  auto with_offsets = [&](uint32_t first, uint32_t second, uint32_t third) {
+    std::string out = zip;
+    const uint32_t offsets[] = {first, second, third};
+    for (size_t i = 0; i < 3; ++i) {
+      std::string bytes;
+      testzip::Put(bytes, offsets[i], 4);
+      out.replace(directory + i * record + 42, 4, bytes);
+    }
+    return out;
+  };
+  MemoryFile reversed(with_offsets(2 * header, header, 0));
+  const ZipFile reader(reversed);
+  const std::vector<ZipFileEntry> entries = reader.List();
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].local_header, 2 * header);
+  for (const ZipFileEntry& e : entries) EXPECT_EQ(Read(reader, e), "x") << e.name;
+
+  MemoryFile shared(with_offsets(header, 0, header));
+  try {
+    ZipFile refused(shared);
+    ADD_FAILURE() << "accepted";
+  } catch (const ZipFileError& e) {
+    EXPECT_STREQ(e.what(), "las entradas \"a.txt\" y \"c.txt\" comparten una misma cabecera local");
+  }
+}
+
 }  // namespace
 }  // namespace platform
