@@ -24,6 +24,10 @@ constexpr size_t kLocalHeaderSize = 30;
 constexpr uint16_t kZip64Extra = 0x0001;
 constexpr uint16_t kAesMethod = 99;
 constexpr size_t kBlock = 64 * 1024;
+// An entry's data moves in pieces of up to this size, fewer reads and writes for a large file;
+// a small entry's buffers are no larger than the entry.
+constexpr size_t kDataBlock = 256 * 1024;
+constexpr size_t kSmallestOutput = 4 * 1024;
 
 // Little-endian fields of a record held in memory; every read is checked against its size.
 class Fields {
@@ -395,12 +399,12 @@ ZipFileData::ZipFileData(const ZipFile& zip, const ZipFileEntry& entry) : file_(
   if (entry.method == kZipStored && entry.compressed_size != entry.size) {
     throw ZipFileError("los datos de la entrada " + name + " están dañados");
   }
-  in_.resize(static_cast<size_t>(std::min<uint64_t>(kBlock, entry.compressed_size)));
+  in_.resize(static_cast<size_t>(std::min<uint64_t>(kDataBlock, entry.compressed_size)));
   crc_ = crc32(0, nullptr, 0);
   if (entry.method == kZipDeflated) {
     inflater_ = std::make_unique<Inflater>();
     if (!inflater_->ready) throw ZipFileError("no queda memoria");
-    out_.resize(kBlock);
+    out_.resize(static_cast<size_t>(std::clamp<uint64_t>(entry.size, kSmallestOutput, kDataBlock)));
   }
 }
 
