@@ -7,7 +7,9 @@
 //
 // Cases: a release of 50 packages (46 resources of 64 KiB to 4 MiB into the three archives and 4
 // zips of 100 files); one zip of 10,000 files of 4 KiB over an installation that holds them; and
-// a run with nothing to update against `curl -s` of the same list (the price of starting up).
+// a run with nothing to update against `curl -s` of the same list (the price of starting up; a
+// few milliseconds a run, so it is repeated often enough for its median to stand above the noise
+// of a shared machine).
 // UpdaterMemoria: the peak memory of the run that installs one zip of 100 tiny files, and of one
 // of 200,000: what the installation keeps per file.
 //
@@ -243,7 +245,7 @@ int main(int argc, char** argv) {
     Tool tool;
     Release World::*release;
     int installed;
-    int repetitions = 0;  // 0: 5 for an update, 15 for a run with nothing to update
+    int repetitions = 0;  // 0: 5 for an update, 41 for a run with nothing to update
   };
   std::vector<Case> cases = {
       {"Updater/50_paquetes", Tool::Updater, &World::packages50, kInstalled},
@@ -267,7 +269,7 @@ int main(int argc, char** argv) {
   for (const Case& c : cases) {
     benchmark::RegisterBenchmark(c.name.c_str(), [c](benchmark::State& s) { Run(s, c.name, c.tool, c.release, c.installed); })
         ->Iterations(1)
-        ->Repetitions(c.repetitions != 0 ? c.repetitions : c.installed == kInstalled ? 5 : 15)
+        ->Repetitions(c.repetitions != 0 ? c.repetitions : c.installed == kInstalled ? 5 : 41)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   }
