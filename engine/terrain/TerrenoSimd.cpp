@@ -310,31 +310,45 @@ void MezclarAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, si
   }
 }
 
+// Spreads eight shadow bytes at p over eight colours as the factors (255 - s) << 8, one in each
+// 16-bit half: a high multiply by it is the darkening (x * (255 - s)) >> 8 of a channel in the low
+// byte, and the whole product x * (255 - s) of a channel in the high byte.
+AVX2 inline __m256i FactoresAvx2(const uint8_t* p) {
+  int64_t ocho;
+  std::memcpy(&ocho, p, sizeof ocho);
+  const __m256i mascara = _mm256_setr_epi8(-1, 0, -1, 0, -1, 1, -1, 1, -1, 2, -1, 2, -1, 3, -1, 3,
+                                           -1, 4, -1, 4, -1, 5, -1, 5, -1, 6, -1, 6, -1, 7, -1, 7);
+  return _mm256_xor_si256(_mm256_shuffle_epi8(_mm256_set1_epi64x(ocho), mascara),
+                          _mm256_set1_epi16(static_cast<int16_t>(0xFF00)));
+}
+
+// Bytes 0..2 of the colours of elements whose height is above 0, from eight heights at p.
+AVX2 inline __m256i AlturasAvx2(const int16_t* p) {
+  const __m256i h = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  const __m256i arriba = _mm256_cmpgt_epi16(h, _mm256_setzero_si256());
+  const __m256i mascara = _mm256_setr_epi8(0, 0, 0, -1, 2, 2, 2, -1, 4, 4, 4, -1, 6, 6, 6, -1,
+                                           8, 8, 8, -1, 10, 10, 10, -1, 12, 12, 12, -1, 14, 14, 14, -1);
+  return _mm256_shuffle_epi8(arriba, mascara);
+}
+
 template <bool kConAlturas>
 AVX2 void OscurecerAvx2Con(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas,
                            size_t n) {
   const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
-  const __m256i c255 = _mm256_set1_epi16(255);
-  const __m256i bajos = _mm256_set1_epi16(0x00FF);
-  const __m256i altos = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
+  const __m256i pares = _mm256_set1_epi16(0x00FF);
+  const __m256i impares = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
   size_t k = Cabeza(colores, 32, n);
   Escalar().Oscurecer(colores, sombra, alturas, k);
 #pragma GCC unroll 4
   for (; k + 8 <= n; k += 8) {
-    const __m256i f = _mm256_sub_epi16(c255, RepartirBytes(sombra + k));
-    __m256i m = rgb;
-    if constexpr (kConAlturas) {
-      const __m256i h = _mm256_cvtepi16_epi32(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(alturas + k)));
-      m = _mm256_and_si256(rgb, _mm256_cmpgt_epi32(h, _mm256_setzero_si256()));
-    }
+    const __m256i f = FactoresAvx2(sombra + k);
     auto* p = reinterpret_cast<__m256i*>(colores + 4 * k);
     const __m256i c = _mm256_loadu_si256(p);
-    const __m256i re = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(c, bajos), f), 8);
-    const __m256i ro = _mm256_mullo_epi16(_mm256_srli_epi16(c, 8), f);
-    // Byte blends: the high bytes of the odd products, then the old bytes where nothing changes.
-    const __m256i oscuro = _mm256_blendv_epi8(re, ro, altos);
-    _mm256_storeu_si256(p, _mm256_blendv_epi8(c, oscuro, m));
+    // Blue and red darkened in the low bytes; green (and alpha) multiplied in the high bytes.
+    const __m256i re = _mm256_mulhi_epu16(_mm256_and_si256(c, pares), f);
+    const __m256i ro = _mm256_mulhi_epu16(_mm256_and_si256(c, impares), f);
+    const __m256i m = kConAlturas ? AlturasAvx2(alturas + k) : rgb;
+    _mm256_storeu_si256(p, _mm256_blendv_epi8(c, _mm256_blendv_epi8(re, ro, impares), m));
   }
   Escalar().Oscurecer(colores + 4 * k, sombra + k, kConAlturas ? alturas + k : nullptr, n - k);
 }
@@ -423,7 +437,7 @@ constexpr Kernels kAvx2{"avx2", MezclarAvx2, OscurecerAvx2, SombrasAvx2, Normale
 // ---- AVX-512BW: sixteen colours per step. Masked byte stores leave alpha unwritten, so the
 // passes that keep alpha need not read the destination. ----
 
-#define AVX512 __attribute__((target("avx2,avx512f,avx512bw")))
+#define AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
 
 constexpr __mmask64 kRgb = 0x7777777777777777ull;  // bytes 0..2 of every colour
 
@@ -485,27 +499,38 @@ void MezclarAvx512(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, 
   }
 }
 
+// The shadow factors of sixteen colours, as FactoresAvx2 spreads them.
+AVX512 inline __m512i FactoresAvx512(const uint8_t* p) {
+  alignas(64) static constexpr uint8_t kMascara[64] = {
+      0x80, 0,  0x80, 0,  0x80, 1,  0x80, 1,  0x80, 2,  0x80, 2,  0x80, 3,  0x80, 3,
+      0x80, 4,  0x80, 4,  0x80, 5,  0x80, 5,  0x80, 6,  0x80, 6,  0x80, 7,  0x80, 7,
+      0x80, 8,  0x80, 8,  0x80, 9,  0x80, 9,  0x80, 10, 0x80, 10, 0x80, 11, 0x80, 11,
+      0x80, 12, 0x80, 12, 0x80, 13, 0x80, 13, 0x80, 14, 0x80, 14, 0x80, 15, 0x80, 15};
+  const __m512i bytes = _mm512_maskz_broadcast_i32x4(
+      0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  return _mm512_xor_si512(_mm512_shuffle_epi8(bytes, _mm512_load_si512(kMascara)),
+                          _mm512_set1_epi16(static_cast<int16_t>(0xFF00)));
+}
+
 template <bool kConAlturas>
 AVX512 void OscurecerAvx512Con(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas,
                                size_t n) {
-  const __m512i c255 = _mm512_set1_epi16(255);
-  const __m512i bajos = _mm512_set1_epi16(0x00FF);
-  const __m512i altos = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
+  const __m512i pares = _mm512_set1_epi16(0x00FF);
+  const __m512i impares = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
   size_t k = Cabeza(colores, 64, n);
   Escalar().Oscurecer(colores, sombra, alturas, k);
 #pragma GCC unroll 4
   for (; k + 16 <= n; k += 16) {
-    const __m512i f = _mm512_sub_epi16(c255, RepartirBytes16(sombra + k));
+    const __m512i f = FactoresAvx512(sombra + k);
     uint8_t* p = colores + 4 * k;
     const __m512i c = _mm512_loadu_si512(p);
-    const __m512i re = _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_and_si512(c, bajos), f), 8);
-    const __m512i ro = _mm512_mullo_epi16(_mm512_srli_epi16(c, 8), f);
-    __m512i oscuro = OrDeAnd(re, ro, altos);
+    const __m512i re = _mm512_mulhi_epu16(_mm512_and_si512(c, pares), f);
+    const __m512i ro = _mm512_mulhi_epu16(_mm512_and_si512(c, impares), f);
+    __m512i oscuro = OrDeAnd(re, ro, impares);
     if constexpr (kConAlturas) {
-      const __m512i h = _mm512_maskz_cvtepi16_epi32(
-          0xFFFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(alturas + k)));
-      oscuro = _mm512_mask_blend_epi32(_mm512_cmpgt_epi32_mask(h, _mm512_setzero_si512()), c,
-                                       oscuro);
+      const __mmask16 arriba = _mm256_cmpgt_epi16_mask(
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(alturas + k)), _mm256_setzero_si256());
+      oscuro = _mm512_mask_blend_epi32(arriba, c, oscuro);
     }
     _mm512_mask_storeu_epi8(p, kRgb, oscuro);
   }
@@ -542,7 +567,8 @@ std::span<const Kernels* const> Acelerados() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) {
       l.formas[l.cantidad++] = &kAvx2;
-      if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+      if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+          __builtin_cpu_supports("avx512vl")) {
         l.formas[l.cantidad++] = &kAvx512;
       }
     }
