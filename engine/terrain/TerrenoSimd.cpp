@@ -258,20 +258,24 @@ AVX2 inline __m256i RepartirBytes(const uint8_t* p) {
   return _mm256_shuffle_epi8(_mm256_set1_epi64x(ocho), mascara);
 }
 
-// Eight blended colours, alpha 0: blue and red from the even 16-bit lanes, green from the odd
-// ones. Two byte blends put the bytes together where masking and or-ing took five steps.
+// Eight blended colours: blue and red from the even 16-bit lanes, green from the odd ones. The
+// odd lanes hold green alone (a byte shuffle, where a shift would bring alpha down too), so the
+// alpha lane is the constant impar255 holds there: 0xFF00 gives an opaque alpha with no further
+// step.
 struct TintaAvx2 {
   __m256i par, impar, par255, impar255;
 };
 
 AVX2 inline __m256i MezclaAvx2(__m256i c, __m256i i32, const TintaAvx2& t) {
   const __m256i bajos = _mm256_set1_epi16(0x00FF);
-  const __m256i verde = _mm256_set1_epi32(0x0000FF00);
-  const __m256i ce = _mm256_and_si256(c, bajos), co = _mm256_srli_epi16(c, 8);
+  const __m256i altos = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
+  const __m256i soloVerde = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1,
+                                             1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
+  const __m256i ce = _mm256_and_si256(c, bajos), co = _mm256_shuffle_epi8(c, soloVerde);
   const __m256i re =
       _mm256_srli_epi16(_mm256_add_epi16(t.par255, _mm256_mullo_epi16(_mm256_sub_epi16(ce, t.par), i32)), 8);
   const __m256i ro = _mm256_add_epi16(t.impar255, _mm256_mullo_epi16(_mm256_sub_epi16(co, t.impar), i32));
-  return _mm256_blendv_epi8(re, ro, verde);
+  return _mm256_blendv_epi8(re, ro, altos);
 }
 
 template <bool kOpaco>
@@ -282,7 +286,7 @@ AVX2 void MezclarAvx2Con(uint8_t* dst, const uint8_t* src, const uint8_t* intens
   tinta.impar = _mm256_set1_epi32(g);
   const __m256i c255 = _mm256_set1_epi16(255);
   tinta.par255 = _mm256_mullo_epi16(tinta.par, c255);
-  tinta.impar255 = _mm256_mullo_epi16(tinta.impar, c255);
+  tinta.impar255 = _mm256_set1_epi32(static_cast<int32_t>(255u * g | (kOpaco ? 0xFF000000u : 0u)));
   const __m256i alfa = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
   size_t k = Cabeza(dst, 32, n);
   Escalar().Mezclar(dst, src, intensidad, k, r, g, b, kOpaco);
@@ -293,7 +297,7 @@ AVX2 void MezclarAvx2Con(uint8_t* dst, const uint8_t* src, const uint8_t* intens
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * k));
     const __m256i mezcla = MezclaAvx2(c, i32, tinta);
     if constexpr (kOpaco) {
-      _mm256_storeu_si256(d, _mm256_or_si256(mezcla, alfa));
+      _mm256_storeu_si256(d, mezcla);
     } else {
       _mm256_storeu_si256(d, _mm256_blendv_epi8(mezcla, _mm256_loadu_si256(d), alfa));
     }
@@ -555,12 +559,100 @@ constexpr Kernels kAvx512{"avx512bw", MezclarAvx512, OscurecerAvx512, SombrasAvx
 
 #undef AVX512
 
+// ---- AVX-512 VBMI: thirty-two colours per step, their 96 channels packed into three registers of
+// 16-bit lanes by byte permutes, so no lane is spent on alpha and no shift or mask sorts the
+// bytes. ----
+
+#define AVX512VBMI __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
+
+// Channel j (0..95) of a step is byte j % 3 of colour j / 3; register r holds channels 32r..32r+31.
+struct TablasVbmi {
+  alignas(64) uint8_t canales[3][64];     // from the 128 source bytes into the low byte of each lane
+  alignas(64) uint8_t intensidades[3][64];  // from the 32 intensity bytes, likewise
+  alignas(64) uint8_t colores[2][64];     // the high bytes of two of the registers back into colours
+};
+
+constexpr TablasVbmi HacerTablasVbmi() {
+  TablasVbmi t{};
+  for (size_t r = 0; r < 3; ++r) {
+    for (size_t l = 0; l < 32; ++l) {
+      const size_t j = 32 * r + l;
+      t.canales[r][2 * l] = static_cast<uint8_t>(4 * (j / 3) + j % 3);
+      t.intensidades[r][2 * l] = static_cast<uint8_t>(j / 3);
+    }
+  }
+  for (size_t o = 0; o < 2; ++o) {
+    for (size_t q = 0; q < 64; ++q) {
+      const size_t canal = q % 4, j = 3 * (16 * o + q / 4) + canal, primero = 32 * o;
+      // Alpha positions keep the table's own byte in the opaque form: 0xFF.
+      t.colores[o][q] = canal == 3 ? 0xFF
+                                   : static_cast<uint8_t>(j < primero + 32 ? 2 * (j - primero) + 1
+                                                                           : 64 + 2 * (j - primero - 32) + 1);
+    }
+  }
+  return t;
+}
+
+alignas(64) constexpr TablasVbmi kTablasVbmi = HacerTablasVbmi();
+
+template <bool kOpaco>
+AVX512VBMI void MezclarVbmiCon(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad,
+                               size_t n, uint8_t r, uint8_t g, uint8_t b) {
+  constexpr __mmask64 kBajos = 0x5555555555555555ull;
+  const uint8_t tinta[3] = {b, g, r};
+  __m512i par[3], par255[3], canales[3], intensidades[3];
+  for (size_t q = 0; q < 3; ++q) {
+    alignas(64) uint16_t t[32];
+    for (size_t l = 0; l < 32; ++l) t[l] = tinta[(32 * q + l) % 3];
+    par[q] = _mm512_load_si512(t);
+    par255[q] = _mm512_mullo_epi16(par[q], _mm512_set1_epi16(255));
+    canales[q] = _mm512_load_si512(kTablasVbmi.canales[q]);
+    intensidades[q] = _mm512_load_si512(kTablasVbmi.intensidades[q]);
+  }
+  const __m512i colores0 = _mm512_load_si512(kTablasVbmi.colores[0]);
+  const __m512i colores1 = _mm512_load_si512(kTablasVbmi.colores[1]);
+  size_t k = Cabeza(dst, 64, n);
+  Escalar().Mezclar(dst, src, intensidad, k, r, g, b, kOpaco);
+#pragma GCC unroll 2
+  for (; k + 32 <= n; k += 32) {
+    const __m512i c0 = _mm512_loadu_si512(src + 4 * k), c1 = _mm512_loadu_si512(src + 4 * k + 64);
+    const __m512i i8 = _mm512_maskz_loadu_epi8(0xFFFFFFFFull, intensidad + k);
+    __m512i v[3];
+    for (size_t q = 0; q < 3; ++q) {
+      const __m512i c = _mm512_maskz_permutex2var_epi8(kBajos, c0, canales[q], c1);
+      const __m512i i = _mm512_maskz_permutexvar_epi8(kBajos, intensidades[q], i8);
+      v[q] = _mm512_add_epi16(par255[q], _mm512_mullo_epi16(_mm512_sub_epi16(c, par[q]), i));
+    }
+    if constexpr (kOpaco) {
+      _mm512_storeu_si512(dst + 4 * k, _mm512_mask2_permutex2var_epi8(v[0], colores0, kRgb, v[1]));
+      _mm512_storeu_si512(dst + 4 * k + 64, _mm512_mask2_permutex2var_epi8(v[1], colores1, kRgb, v[2]));
+    } else {
+      _mm512_mask_storeu_epi8(dst + 4 * k, kRgb, _mm512_permutex2var_epi8(v[0], colores0, v[1]));
+      _mm512_mask_storeu_epi8(dst + 4 * k + 64, kRgb, _mm512_permutex2var_epi8(v[1], colores1, v[2]));
+    }
+  }
+  MezclarAvx512Con<kOpaco>(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b);
+}
+
+void MezclarVbmi(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, size_t n,
+                 uint8_t r, uint8_t g, uint8_t b, bool opaco) {
+  if (opaco) {
+    MezclarVbmiCon<true>(dst, src, intensidad, n, r, g, b);
+  } else {
+    MezclarVbmiCon<false>(dst, src, intensidad, n, r, g, b);
+  }
+}
+
+constexpr Kernels kAvx512Vbmi{"avx512vbmi", MezclarVbmi, OscurecerAvx512, SombrasAvx2, NormalesAvx2};
+
+#undef AVX512VBMI
+
 }  // namespace
 
 std::span<const Kernels* const> Acelerados() {
   static const auto lista = [] {
     struct Lista {
-      std::array<const Kernels*, 3> formas{};
+      std::array<const Kernels*, 4> formas{};
       size_t cantidad = 0;
     } l;
     l.formas[l.cantidad++] = &kSse2;
@@ -570,6 +662,7 @@ std::span<const Kernels* const> Acelerados() {
       if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
           __builtin_cpu_supports("avx512vl")) {
         l.formas[l.cantidad++] = &kAvx512;
+        if (__builtin_cpu_supports("avx512vbmi")) l.formas[l.cantidad++] = &kAvx512Vbmi;
       }
     }
     return l;
