@@ -469,24 +469,28 @@ AVX512 void MezclarAvx512Con(uint8_t* dst, const uint8_t* src, const uint8_t* in
   const __m512i par = _mm512_set1_epi32(static_cast<int32_t>(b | (uint32_t{r} << 16)));
   const __m512i impar = _mm512_set1_epi32(g);
   const __m512i c255 = _mm512_set1_epi16(255);
-  const __m512i par255 = _mm512_mullo_epi16(par, c255), impar255 = _mm512_mullo_epi16(impar, c255);
+  const __m512i par255 = _mm512_mullo_epi16(par, c255);
+  // As in the AVX2 form: the opaque form's odd lanes hold green alone, and alpha comes out 255.
+  const __m512i impar255 = _mm512_set1_epi32(static_cast<int32_t>(255u * g | (kOpaco ? 0xFF000000u : 0u)));
+  const __m512i soloVerde = _mm512_set4_epi32(static_cast<int32_t>(0x8080800Du), static_cast<int32_t>(0x80808009u),
+                                              static_cast<int32_t>(0x80808005u), static_cast<int32_t>(0x80808001u));
   const __m512i bajos = _mm512_set1_epi16(0x00FF);
   const __m512i altos = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
-  const __m512i alfa = _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u));
   size_t k = Cabeza(dst, 64, n);
   Escalar().Mezclar(dst, src, intensidad, k, r, g, b, kOpaco);
 #pragma GCC unroll 4
   for (; k + 16 <= n; k += 16) {
     const __m512i i32 = RepartirBytes16(intensidad + k);
     const __m512i c = _mm512_loadu_si512(src + 4 * k);
-    const __m512i ce = _mm512_and_si512(c, bajos), co = _mm512_srli_epi16(c, 8);
+    const __m512i ce = _mm512_and_si512(c, bajos);
+    const __m512i co = kOpaco ? _mm512_shuffle_epi8(c, soloVerde) : _mm512_srli_epi16(c, 8);
     const __m512i re = _mm512_srli_epi16(
         _mm512_add_epi16(par255, _mm512_mullo_epi16(_mm512_sub_epi16(ce, par), i32)), 8);
     const __m512i ro =
         _mm512_add_epi16(impar255, _mm512_mullo_epi16(_mm512_sub_epi16(co, impar), i32));
     const __m512i mezcla = OrDeAnd(re, ro, altos);
     if constexpr (kOpaco) {
-      _mm512_storeu_si512(dst + 4 * k, _mm512_or_si512(mezcla, alfa));
+      _mm512_storeu_si512(dst + 4 * k, mezcla);
     } else {
       _mm512_mask_storeu_epi8(dst + 4 * k, kRgb, mezcla);
     }
@@ -565,70 +569,67 @@ constexpr Kernels kAvx512{"avx512bw", MezclarAvx512, OscurecerAvx512, SombrasAvx
 
 #define AVX512VBMI __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
 
-// Channel j (0..95) of a step is byte j % 3 of colour j / 3; register r holds channels 32r..32r+31.
-struct TablasVbmi {
-  alignas(64) uint8_t canales[3][64];     // from the 128 source bytes into the low byte of each lane
-  alignas(64) uint8_t intensidades[3][64];  // from the 32 intensity bytes, likewise
-  alignas(64) uint8_t colores[2][64];     // the high bytes of two of the registers back into colours
+struct TablasPlanas {
+  alignas(64) uint8_t canal[3][64];   // channel c of colour l into the low byte of lane l
+  alignas(64) uint8_t azulRojo[64];   // high bytes of blue and red into one register, lane l
+  alignas(64) uint8_t colores[2][64];
 };
 
-constexpr TablasVbmi HacerTablasVbmi() {
-  TablasVbmi t{};
-  for (size_t r = 0; r < 3; ++r) {
-    for (size_t l = 0; l < 32; ++l) {
-      const size_t j = 32 * r + l;
-      t.canales[r][2 * l] = static_cast<uint8_t>(4 * (j / 3) + j % 3);
-      t.intensidades[r][2 * l] = static_cast<uint8_t>(j / 3);
-    }
+constexpr TablasPlanas HacerTablasPlanas() {
+  TablasPlanas t{};
+  for (size_t c = 0; c < 3; ++c) {
+    for (size_t l = 0; l < 32; ++l) t.canal[c][2 * l] = static_cast<uint8_t>(4 * l + c);
+  }
+  for (size_t l = 0; l < 32; ++l) {
+    t.azulRojo[2 * l] = static_cast<uint8_t>(2 * l + 1);
+    t.azulRojo[2 * l + 1] = static_cast<uint8_t>(64 + 2 * l + 1);
   }
   for (size_t o = 0; o < 2; ++o) {
     for (size_t q = 0; q < 64; ++q) {
-      const size_t canal = q % 4, j = 3 * (16 * o + q / 4) + canal, primero = 32 * o;
-      // Alpha positions keep the table's own byte in the opaque form: 0xFF.
+      const size_t l = 16 * o + q / 4, canal = q % 4;
+      // table a: blue (low) and red (high) of lane l; table b: the green register.
       t.colores[o][q] = canal == 3 ? 0xFF
-                                   : static_cast<uint8_t>(j < primero + 32 ? 2 * (j - primero) + 1
-                                                                           : 64 + 2 * (j - primero - 32) + 1);
+                        : canal == 1 ? static_cast<uint8_t>(64 + 2 * l + 1)
+                                     : static_cast<uint8_t>(2 * l + (canal == 2 ? 1 : 0));
     }
   }
   return t;
 }
 
-alignas(64) constexpr TablasVbmi kTablasVbmi = HacerTablasVbmi();
+alignas(64) constexpr TablasPlanas kTablasPlanas = HacerTablasPlanas();
 
 template <bool kOpaco>
 AVX512VBMI void MezclarVbmiCon(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad,
                                size_t n, uint8_t r, uint8_t g, uint8_t b) {
   constexpr __mmask64 kBajos = 0x5555555555555555ull;
   const uint8_t tinta[3] = {b, g, r};
-  __m512i par[3], par255[3], canales[3], intensidades[3];
+  __m512i par[3], par255[3], canal[3];
   for (size_t q = 0; q < 3; ++q) {
-    alignas(64) uint16_t t[32];
-    for (size_t l = 0; l < 32; ++l) t[l] = tinta[(32 * q + l) % 3];
-    par[q] = _mm512_load_si512(t);
-    par255[q] = _mm512_mullo_epi16(par[q], _mm512_set1_epi16(255));
-    canales[q] = _mm512_load_si512(kTablasVbmi.canales[q]);
-    intensidades[q] = _mm512_load_si512(kTablasVbmi.intensidades[q]);
+    par[q] = _mm512_set1_epi16(tinta[q]);
+    par255[q] = _mm512_set1_epi16(static_cast<int16_t>(255 * tinta[q]));
+    canal[q] = _mm512_load_si512(kTablasPlanas.canal[q]);
   }
-  const __m512i colores0 = _mm512_load_si512(kTablasVbmi.colores[0]);
-  const __m512i colores1 = _mm512_load_si512(kTablasVbmi.colores[1]);
+  const __m512i azulRojo = _mm512_load_si512(kTablasPlanas.azulRojo);
+  const __m512i colores0 = _mm512_load_si512(kTablasPlanas.colores[0]);
+  const __m512i colores1 = _mm512_load_si512(kTablasPlanas.colores[1]);
   size_t k = Cabeza(dst, 64, n);
   Escalar().Mezclar(dst, src, intensidad, k, r, g, b, kOpaco);
 #pragma GCC unroll 2
   for (; k + 32 <= n; k += 32) {
     const __m512i c0 = _mm512_loadu_si512(src + 4 * k), c1 = _mm512_loadu_si512(src + 4 * k + 64);
-    const __m512i i8 = _mm512_maskz_loadu_epi8(0xFFFFFFFFull, intensidad + k);
+    const __m512i i = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(intensidad + k)));
     __m512i v[3];
     for (size_t q = 0; q < 3; ++q) {
-      const __m512i c = _mm512_maskz_permutex2var_epi8(kBajos, c0, canales[q], c1);
-      const __m512i i = _mm512_maskz_permutexvar_epi8(kBajos, intensidades[q], i8);
+      const __m512i c = _mm512_maskz_permutex2var_epi8(kBajos, c0, canal[q], c1);
       v[q] = _mm512_add_epi16(par255[q], _mm512_mullo_epi16(_mm512_sub_epi16(c, par[q]), i));
     }
+    const __m512i br = _mm512_permutex2var_epi8(v[0], azulRojo, v[2]);
     if constexpr (kOpaco) {
-      _mm512_storeu_si512(dst + 4 * k, _mm512_mask2_permutex2var_epi8(v[0], colores0, kRgb, v[1]));
-      _mm512_storeu_si512(dst + 4 * k + 64, _mm512_mask2_permutex2var_epi8(v[1], colores1, kRgb, v[2]));
+      _mm512_storeu_si512(dst + 4 * k, _mm512_mask2_permutex2var_epi8(br, colores0, kRgb, v[1]));
+      _mm512_storeu_si512(dst + 4 * k + 64, _mm512_mask2_permutex2var_epi8(br, colores1, kRgb, v[1]));
     } else {
-      _mm512_mask_storeu_epi8(dst + 4 * k, kRgb, _mm512_permutex2var_epi8(v[0], colores0, v[1]));
-      _mm512_mask_storeu_epi8(dst + 4 * k + 64, kRgb, _mm512_permutex2var_epi8(v[1], colores1, v[2]));
+      _mm512_mask_storeu_epi8(dst + 4 * k, kRgb, _mm512_permutex2var_epi8(br, colores0, v[1]));
+      _mm512_mask_storeu_epi8(dst + 4 * k + 64, kRgb, _mm512_permutex2var_epi8(br, colores1, v[1]));
     }
   }
   MezclarAvx512Con<kOpaco>(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b);
@@ -642,7 +643,6 @@ void MezclarVbmi(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, si
     MezclarVbmiCon<false>(dst, src, intensidad, n, r, g, b);
   }
 }
-
 constexpr Kernels kAvx512Vbmi{"avx512vbmi", MezclarVbmi, OscurecerAvx512, SombrasAvx2, NormalesAvx2};
 
 #undef AVX512VBMI
