@@ -1,5 +1,5 @@
-// SIMD forms of the terrain passes for x86 (64- and 32-bit): SSE2 (always there), AVX2 and AVX-512BW (chosen
-// at run time).
+// SIMD forms of the terrain passes for x86 (64- and 32-bit): SSE2 (always there), AVX2, AVX-512BW
+// and AVX-512 VBMI (chosen at run time).
 // Each gives the same bits as the scalar form; the tails that do not fill a vector run the scalar
 // form itself. No -march flag is needed: wider code is confined to functions marked for it.
 //
@@ -563,40 +563,55 @@ constexpr Kernels kAvx512{"avx512bw", MezclarAvx512, OscurecerAvx512, SombrasAvx
 
 #undef AVX512
 
-// ---- AVX-512 VBMI: thirty-two colours per step, their 96 channels packed into three registers of
-// 16-bit lanes by byte permutes, so no lane is spent on alpha and no shift or mask sorts the
-// bytes. ----
+// ---- AVX-512 VBMI: thirty-two colours per step, on planes: a byte permute gathers one channel of
+// all 32 colours into a register of 16-bit lanes, so no lane is spent on alpha, every lane of a
+// plane takes the same tint and the intensities need only widening; three more permutes put the
+// channels back together. The colour passes are bound by vector instructions, not by memory, and
+// this takes the fewest. ----
 
 #define AVX512VBMI __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
 
+// Permute indices for the planes of 32 colours (a byte below 64 picks from the first table, 64 and
+// above from the second). `canal`: channel c of colour l (of the 128 source bytes) into lane l, in
+// its low or high byte as `alto` says (the other byte zeroed by the permute's mask). `colores`: back
+// into colours 0..15 and 16..31 from two registers: blue in the low and red in the high byte of
+// lane l of the first, green in byte `verdeAlto` of lane l of the second; alpha positions 0xFF,
+// which a permute that keeps its index bytes there writes as the opaque alpha.
 struct TablasPlanas {
-  alignas(64) uint8_t canal[3][64];   // channel c of colour l into the low byte of lane l
-  alignas(64) uint8_t azulRojo[64];   // high bytes of blue and red into one register, lane l
+  alignas(64) uint8_t canal[3][64];
   alignas(64) uint8_t colores[2][64];
 };
 
-constexpr TablasPlanas HacerTablasPlanas() {
+constexpr TablasPlanas HacerTablasPlanas(std::array<size_t, 3> alto, size_t verdeAlto) {
   TablasPlanas t{};
   for (size_t c = 0; c < 3; ++c) {
-    for (size_t l = 0; l < 32; ++l) t.canal[c][2 * l] = static_cast<uint8_t>(4 * l + c);
-  }
-  for (size_t l = 0; l < 32; ++l) {
-    t.azulRojo[2 * l] = static_cast<uint8_t>(2 * l + 1);
-    t.azulRojo[2 * l + 1] = static_cast<uint8_t>(64 + 2 * l + 1);
+    for (size_t l = 0; l < 32; ++l) t.canal[c][2 * l + alto[c]] = static_cast<uint8_t>(4 * l + c);
   }
   for (size_t o = 0; o < 2; ++o) {
     for (size_t q = 0; q < 64; ++q) {
       const size_t l = 16 * o + q / 4, canal = q % 4;
-      // table a: blue (low) and red (high) of lane l; table b: the green register.
-      t.colores[o][q] = canal == 3 ? 0xFF
-                        : canal == 1 ? static_cast<uint8_t>(64 + 2 * l + 1)
-                                     : static_cast<uint8_t>(2 * l + (canal == 2 ? 1 : 0));
+      t.colores[o][q] = static_cast<uint8_t>(canal == 3   ? 0xFF
+                                             : canal == 1 ? 64 + 2 * l + verdeAlto
+                                                          : 2 * l + canal / 2);
     }
   }
   return t;
 }
 
-alignas(64) constexpr TablasPlanas kTablasPlanas = HacerTablasPlanas();
+// Mixing: every channel in the low byte, every result in the high byte of its lane; one more
+// permute brings blue's and red's results together (a shift and a merge measured slower).
+alignas(64) constexpr TablasPlanas kTablasMezclar = HacerTablasPlanas({0, 0, 0}, 1);
+
+constexpr std::array<uint8_t, 64> HacerAzulRojo() {
+  std::array<uint8_t, 64> t{};
+  for (size_t l = 0; l < 32; ++l) {
+    t[2 * l] = static_cast<uint8_t>(2 * l + 1);
+    t[2 * l + 1] = static_cast<uint8_t>(64 + 2 * l + 1);
+  }
+  return t;
+}
+
+alignas(64) constexpr std::array<uint8_t, 64> kAzulRojo = HacerAzulRojo();
 
 template <bool kOpaco>
 AVX512VBMI void MezclarVbmiCon(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad,
@@ -607,11 +622,11 @@ AVX512VBMI void MezclarVbmiCon(uint8_t* dst, const uint8_t* src, const uint8_t* 
   for (size_t q = 0; q < 3; ++q) {
     par[q] = _mm512_set1_epi16(tinta[q]);
     par255[q] = _mm512_set1_epi16(static_cast<int16_t>(255 * tinta[q]));
-    canal[q] = _mm512_load_si512(kTablasPlanas.canal[q]);
+    canal[q] = _mm512_load_si512(kTablasMezclar.canal[q]);
   }
-  const __m512i azulRojo = _mm512_load_si512(kTablasPlanas.azulRojo);
-  const __m512i colores0 = _mm512_load_si512(kTablasPlanas.colores[0]);
-  const __m512i colores1 = _mm512_load_si512(kTablasPlanas.colores[1]);
+  const __m512i azulRojo = _mm512_load_si512(kAzulRojo.data());
+  const __m512i colores0 = _mm512_load_si512(kTablasMezclar.colores[0]);
+  const __m512i colores1 = _mm512_load_si512(kTablasMezclar.colores[1]);
   size_t k = Cabeza(dst, 64, n);
   Escalar().Mezclar(dst, src, intensidad, k, r, g, b, kOpaco);
 #pragma GCC unroll 2
@@ -643,7 +658,53 @@ void MezclarVbmi(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, si
     MezclarVbmiCon<false>(dst, src, intensidad, n, r, g, b);
   }
 }
-constexpr Kernels kAvx512Vbmi{"avx512vbmi", MezclarVbmi, OscurecerAvx512, SombrasAvx2, NormalesAvx2};
+// Darkening: blue and green in the high byte of their lanes, so that a high multiply leaves their
+// results in the low byte; red in the low byte, so that a low multiply leaves its result in the
+// high byte, beside blue's.
+alignas(64) constexpr TablasPlanas kTablasOscurecer = HacerTablasPlanas({1, 1, 0}, 0);
+
+AVX512VBMI void OscurecerConAlturasVbmi(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas,
+                                 size_t n) {
+  constexpr __mmask64 kAltos = 0xAAAAAAAAAAAAAAAAull, kBajos = 0x5555555555555555ull;
+  const __m512i azul = _mm512_load_si512(kTablasOscurecer.canal[0]);
+  const __m512i verde = _mm512_load_si512(kTablasOscurecer.canal[1]);
+  const __m512i rojo = _mm512_load_si512(kTablasOscurecer.canal[2]);
+  const __m512i colores0 = _mm512_load_si512(kTablasOscurecer.colores[0]);
+  const __m512i colores1 = _mm512_load_si512(kTablasOscurecer.colores[1]);
+  const __m512i altos = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
+  size_t k = Cabeza(colores, 64, n);
+  Escalar().Oscurecer(colores, sombra, alturas, k);
+#pragma GCC unroll 2
+  for (; k + 32 <= n; k += 32) {
+    uint8_t* p = colores + 4 * k;
+    const __m512i c0 = _mm512_loadu_si512(p), c1 = _mm512_loadu_si512(p + 64);
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sombra + k));
+    const __m512i f = _mm512_cvtepu8_epi16(_mm256_xor_si256(s, _mm256_set1_epi8(-1)));  // 255 - s
+    const __m512i b = _mm512_mulhi_epu16(_mm512_maskz_permutex2var_epi8(kAltos, c0, azul, c1), f);
+    const __m512i g = _mm512_mulhi_epu16(_mm512_maskz_permutex2var_epi8(kAltos, c0, verde, c1), f);
+    const __m512i r = _mm512_mullo_epi16(_mm512_maskz_permutex2var_epi8(kBajos, c0, rojo, c1), f);
+    const __m512i br = OrDeAnd(b, r, altos);
+    const __m512i o0 = _mm512_permutex2var_epi8(br, colores0, g);
+    const __m512i o1 = _mm512_permutex2var_epi8(br, colores1, g);
+    // One bit a colour: colours 0..15 of the step in the low half, 16..31 in the high one.
+    const __mmask32 arriba = _mm512_cmpgt_epi16_mask(_mm512_loadu_si512(alturas + k), _mm512_setzero_si512());
+    _mm512_mask_storeu_epi8(p, kRgb, _mm512_mask_blend_epi32(static_cast<__mmask16>(arriba), c0, o0));
+    _mm512_mask_storeu_epi8(p + 64, kRgb, _mm512_mask_blend_epi32(static_cast<__mmask16>(arriba >> 16), c1, o1));
+  }
+  OscurecerAvx512Con<true>(colores + 4 * k, sombra + k, alturas + k, n - k);
+}
+
+// On planes only where the heights are tested: they come as one bit a colour there. Without them
+// the permutes cost more than the lanes they save (SombrearMapaHQ 1.21x memcpy against 1.13x).
+void OscurecerVbmi(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas, size_t n) {
+  if (alturas != nullptr) {
+    OscurecerConAlturasVbmi(colores, sombra, alturas, n);
+  } else {
+    OscurecerAvx512Con<false>(colores, sombra, nullptr, n);
+  }
+}
+
+constexpr Kernels kAvx512Vbmi{"avx512vbmi", MezclarVbmi, OscurecerVbmi, SombrasAvx2, NormalesAvx2};
 
 #undef AVX512VBMI
 
