@@ -250,12 +250,16 @@ constexpr Kernels kSse2{"sse2", MezclarSse2, OscurecerSse2, SombrasSse2, Normale
 // ---- AVX2: eight colours or four records per step ----
 
 // Spreads eight bytes at p over eight 32-bit lanes, each byte into both 16-bit halves.
+// kAlto: into the high byte of each half instead, the low byte 0.
+template <bool kAlto = false>
 AVX2 inline __m256i RepartirBytes(const uint8_t* p) {
   int64_t ocho;
   std::memcpy(&ocho, p, sizeof ocho);
-  const __m256i mascara = _mm256_setr_epi8(0, -1, 0, -1, 1, -1, 1, -1, 2, -1, 2, -1, 3, -1, 3, -1,
-                                           4, -1, 4, -1, 5, -1, 5, -1, 6, -1, 6, -1, 7, -1, 7, -1);
-  return _mm256_shuffle_epi8(_mm256_set1_epi64x(ocho), mascara);
+  const __m256i bajo = _mm256_setr_epi8(0, -1, 0, -1, 1, -1, 1, -1, 2, -1, 2, -1, 3, -1, 3, -1,
+                                        4, -1, 4, -1, 5, -1, 5, -1, 6, -1, 6, -1, 7, -1, 7, -1);
+  const __m256i alto = _mm256_setr_epi8(-1, 0, -1, 0, -1, 1, -1, 1, -1, 2, -1, 2, -1, 3, -1, 3,
+                                        -1, 4, -1, 4, -1, 5, -1, 5, -1, 6, -1, 6, -1, 7, -1, 7);
+  return _mm256_shuffle_epi8(_mm256_set1_epi64x(ocho), kAlto ? alto : bajo);
 }
 
 // Eight blended colours: blue and red from the even 16-bit lanes, green from the odd ones. The
@@ -269,8 +273,9 @@ struct TintaAvx2 {
 AVX2 inline __m256i MezclaAvx2(__m256i c, __m256i i32, const TintaAvx2& t) {
   const __m256i bajos = _mm256_set1_epi16(0x00FF);
   const __m256i altos = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
-  const __m256i soloVerde = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1,
-                                             1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
+  const __m256i soloVerde =
+      _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1,  //
+                       1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
   const __m256i ce = _mm256_and_si256(c, bajos), co = _mm256_shuffle_epi8(c, soloVerde);
   const __m256i re =
       _mm256_srli_epi16(_mm256_add_epi16(t.par255, _mm256_mullo_epi16(_mm256_sub_epi16(ce, t.par), i32)), 8);
@@ -318,12 +323,7 @@ void MezclarAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, si
 // 16-bit half: a high multiply by it is the darkening (x * (255 - s)) >> 8 of a channel in the low
 // byte, and the whole product x * (255 - s) of a channel in the high byte.
 AVX2 inline __m256i FactoresAvx2(const uint8_t* p) {
-  int64_t ocho;
-  std::memcpy(&ocho, p, sizeof ocho);
-  const __m256i mascara = _mm256_setr_epi8(-1, 0, -1, 0, -1, 1, -1, 1, -1, 2, -1, 2, -1, 3, -1, 3,
-                                           -1, 4, -1, 4, -1, 5, -1, 5, -1, 6, -1, 6, -1, 7, -1, 7);
-  return _mm256_xor_si256(_mm256_shuffle_epi8(_mm256_set1_epi64x(ocho), mascara),
-                          _mm256_set1_epi16(static_cast<int16_t>(0xFF00)));
+  return _mm256_xor_si256(RepartirBytes<true>(p), _mm256_set1_epi16(static_cast<int16_t>(0xFF00)));
 }
 
 // Bytes 0..2 of the colours of elements whose height is above 0, from eight heights at p.
@@ -433,7 +433,10 @@ AVX2 void NormalesAvx2(qvVECTOR* normales, const AUDT* alturas, size_t n) {
 // The form CTerreno takes where AVX2 is there without AVX-512, chosen pass by pass by CTerreno_bench
 // on such a machine (AMD EPYC, 255 x 255, medians of 15 to 31 interleaved runs): every pass beats
 // its SSE2 form (Recalcular 8.2x the scalar form against 3.5x, SombrearMapa 21x against 9.1x,
-// CalcularSombrasMapa 8.8x against 7.2x, CalcularNormales 3.6x against 2.9x).
+// CalcularSombrasMapa 8.8x against 7.2x, CalcularNormales 3.6x against 2.9x). The colour passes
+// are bound by vector instructions (about four a cycle), not by memory: on an AVX-512 EPYC, with
+// these forms run as they are, 31 interleaved runs gave Recalcular 3.17x memcpy of the colours,
+// Refresh 2.85x, SombrearMapa 2.67x, SombrearMapaHQ 2.12x (a plain AVX2 copy loop: 1.2x).
 constexpr Kernels kAvx2{"avx2", MezclarAvx2, OscurecerAvx2, SombrasAvx2, NormalesAvx2};
 
 #undef AVX2
@@ -446,16 +449,25 @@ constexpr Kernels kAvx2{"avx2", MezclarAvx2, OscurecerAvx2, SombrasAvx2, Normale
 constexpr __mmask64 kRgb = 0x7777777777777777ull;  // bytes 0..2 of every colour
 
 // Spreads sixteen bytes at p over sixteen 32-bit lanes, each byte into both 16-bit halves.
+// kAlto: into the high byte of each half instead, the low byte 0.
+constexpr std::array<uint8_t, 64> MascaraRepartir(bool alto) {
+  std::array<uint8_t, 64> m{};
+  for (size_t q = 0; q < 64; ++q) {
+    // Byte q belongs to colour q / 4: byte q / 4 of the 16 at p, which every 128-bit lane holds.
+    m[q] = q % 2 == (alto ? 1u : 0u) ? static_cast<uint8_t>(q / 4) : 0x80;
+  }
+  return m;
+}
+
+alignas(64) constexpr std::array<uint8_t, 64> kRepartirBajo = MascaraRepartir(false);
+alignas(64) constexpr std::array<uint8_t, 64> kRepartirAlto = MascaraRepartir(true);
+
+template <bool kAlto = false>
 AVX512 inline __m512i RepartirBytes16(const uint8_t* p) {
-  alignas(64) static constexpr uint8_t kMascara[64] = {
-      0,  0x80, 0,  0x80, 1,  0x80, 1,  0x80, 2,  0x80, 2,  0x80, 3,  0x80, 3,  0x80,
-      4,  0x80, 4,  0x80, 5,  0x80, 5,  0x80, 6,  0x80, 6,  0x80, 7,  0x80, 7,  0x80,
-      8,  0x80, 8,  0x80, 9,  0x80, 9,  0x80, 10, 0x80, 10, 0x80, 11, 0x80, 11, 0x80,
-      12, 0x80, 12, 0x80, 13, 0x80, 13, 0x80, 14, 0x80, 14, 0x80, 15, 0x80, 15, 0x80};
   // The zero-masked forms of these intrinsics: the plain ones trip a false uninitialised warning.
   const __m512i bytes = _mm512_maskz_broadcast_i32x4(
       0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-  return _mm512_shuffle_epi8(bytes, _mm512_load_si512(kMascara));
+  return _mm512_shuffle_epi8(bytes, _mm512_load_si512((kAlto ? kRepartirAlto : kRepartirBajo).data()));
 }
 
 // a | (b & c) in one instruction.
@@ -471,9 +483,11 @@ AVX512 void MezclarAvx512Con(uint8_t* dst, const uint8_t* src, const uint8_t* in
   const __m512i c255 = _mm512_set1_epi16(255);
   const __m512i par255 = _mm512_mullo_epi16(par, c255);
   // As in the AVX2 form: the opaque form's odd lanes hold green alone, and alpha comes out 255.
-  const __m512i impar255 = _mm512_set1_epi32(static_cast<int32_t>(255u * g | (kOpaco ? 0xFF000000u : 0u)));
-  const __m512i soloVerde = _mm512_set4_epi32(static_cast<int32_t>(0x8080800Du), static_cast<int32_t>(0x80808009u),
-                                              static_cast<int32_t>(0x80808005u), static_cast<int32_t>(0x80808001u));
+  const __m512i impar255 =
+      _mm512_set1_epi32(static_cast<int32_t>(255u * g | (kOpaco ? 0xFF000000u : 0u)));
+  const __m512i soloVerde =
+      _mm512_set4_epi32(static_cast<int32_t>(0x8080800Du), static_cast<int32_t>(0x80808009u),
+                        static_cast<int32_t>(0x80808005u), static_cast<int32_t>(0x80808001u));
   const __m512i bajos = _mm512_set1_epi16(0x00FF);
   const __m512i altos = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
   size_t k = Cabeza(dst, 64, n);
@@ -509,15 +523,7 @@ void MezclarAvx512(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, 
 
 // The shadow factors of sixteen colours, as FactoresAvx2 spreads them.
 AVX512 inline __m512i FactoresAvx512(const uint8_t* p) {
-  alignas(64) static constexpr uint8_t kMascara[64] = {
-      0x80, 0,  0x80, 0,  0x80, 1,  0x80, 1,  0x80, 2,  0x80, 2,  0x80, 3,  0x80, 3,
-      0x80, 4,  0x80, 4,  0x80, 5,  0x80, 5,  0x80, 6,  0x80, 6,  0x80, 7,  0x80, 7,
-      0x80, 8,  0x80, 8,  0x80, 9,  0x80, 9,  0x80, 10, 0x80, 10, 0x80, 11, 0x80, 11,
-      0x80, 12, 0x80, 12, 0x80, 13, 0x80, 13, 0x80, 14, 0x80, 14, 0x80, 15, 0x80, 15};
-  const __m512i bytes = _mm512_maskz_broadcast_i32x4(
-      0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-  return _mm512_xor_si512(_mm512_shuffle_epi8(bytes, _mm512_load_si512(kMascara)),
-                          _mm512_set1_epi16(static_cast<int16_t>(0xFF00)));
+  return _mm512_xor_si512(RepartirBytes16<true>(p), _mm512_set1_epi16(static_cast<int16_t>(0xFF00)));
 }
 
 template <bool kConAlturas>
@@ -553,12 +559,13 @@ void OscurecerAvx512(uint8_t* colores, const uint8_t* sombra, const int16_t* alt
   }
 }
 
-// The form CTerreno takes where AVX-512BW is there, chosen pass by pass by CTerreno_bench on an
-// AVX-512 server (255 x 255, medians of 15 interleaved runs): the colour passes here beat their AVX2
-// forms (Recalcular 22.9 against 37.7 us, SombrearMapa 24.3 against 36.0 us); the shadow and normal
-// passes are bound by their divisions, roots and double-precision steps, where wider vectors gained
-// nothing (normals with the doubles eight to a register: 3.0x the scalar form against AVX2's 3.1x),
-// so the AVX2 ones stay.
+// The form CTerreno takes where AVX-512BW is there without VBMI, chosen pass by pass by
+// CTerreno_bench on an AVX-512 server (255 x 255, medians of 15 to 31 interleaved runs): the colour
+// passes here beat their AVX2 forms (against memcpy of the colours: Recalcular 1.59x against 3.17x,
+// Refresh 1.63x against 2.85x, SombrearMapa 1.47x against 2.67x, SombrearMapaHQ 1.12x against
+// 2.12x); the shadow and normal passes are bound by their divisions, roots and double-precision
+// steps, where wider vectors gained nothing (normals with the doubles eight to a register: 3.0x the
+// scalar form against AVX2's 3.1x), so the AVX2 ones stay.
 constexpr Kernels kAvx512{"avx512bw", MezclarAvx512, OscurecerAvx512, SombrasAvx2, NormalesAvx2};
 
 #undef AVX512
@@ -632,7 +639,8 @@ AVX512VBMI void MezclarVbmiCon(uint8_t* dst, const uint8_t* src, const uint8_t* 
 #pragma GCC unroll 2
   for (; k + 32 <= n; k += 32) {
     const __m512i c0 = _mm512_loadu_si512(src + 4 * k), c1 = _mm512_loadu_si512(src + 4 * k + 64);
-    const __m512i i = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(intensidad + k)));
+    const __m512i i =
+        _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(intensidad + k)));
     __m512i v[3];
     for (size_t q = 0; q < 3; ++q) {
       const __m512i c = _mm512_maskz_permutex2var_epi8(kBajos, c0, canal[q], c1);
@@ -663,8 +671,8 @@ void MezclarVbmi(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, si
 // high byte, beside blue's.
 alignas(64) constexpr TablasPlanas kTablasOscurecer = HacerTablasPlanas({1, 1, 0}, 0);
 
-AVX512VBMI void OscurecerConAlturasVbmi(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas,
-                                 size_t n) {
+AVX512VBMI void OscurecerConAlturasVbmi(uint8_t* colores, const uint8_t* sombra,
+                                        const int16_t* alturas, size_t n) {
   constexpr __mmask64 kAltos = 0xAAAAAAAAAAAAAAAAull, kBajos = 0x5555555555555555ull;
   const __m512i azul = _mm512_load_si512(kTablasOscurecer.canal[0]);
   const __m512i verde = _mm512_load_si512(kTablasOscurecer.canal[1]);
@@ -687,9 +695,12 @@ AVX512VBMI void OscurecerConAlturasVbmi(uint8_t* colores, const uint8_t* sombra,
     const __m512i o0 = _mm512_permutex2var_epi8(br, colores0, g);
     const __m512i o1 = _mm512_permutex2var_epi8(br, colores1, g);
     // One bit a colour: colours 0..15 of the step in the low half, 16..31 in the high one.
-    const __mmask32 arriba = _mm512_cmpgt_epi16_mask(_mm512_loadu_si512(alturas + k), _mm512_setzero_si512());
-    _mm512_mask_storeu_epi8(p, kRgb, _mm512_mask_blend_epi32(static_cast<__mmask16>(arriba), c0, o0));
-    _mm512_mask_storeu_epi8(p + 64, kRgb, _mm512_mask_blend_epi32(static_cast<__mmask16>(arriba >> 16), c1, o1));
+    const __mmask32 arriba =
+        _mm512_cmpgt_epi16_mask(_mm512_loadu_si512(alturas + k), _mm512_setzero_si512());
+    const auto bajos16 = static_cast<__mmask16>(arriba);
+    const auto altos16 = static_cast<__mmask16>(arriba >> 16);
+    _mm512_mask_storeu_epi8(p, kRgb, _mm512_mask_blend_epi32(bajos16, c0, o0));
+    _mm512_mask_storeu_epi8(p + 64, kRgb, _mm512_mask_blend_epi32(altos16, c1, o1));
   }
   OscurecerAvx512Con<true>(colores + 4 * k, sombra + k, alturas + k, n - k);
 }
@@ -704,6 +715,9 @@ void OscurecerVbmi(uint8_t* colores, const uint8_t* sombra, const int16_t* altur
   }
 }
 
+// The form CTerreno takes where VBMI is there too (same server, 31 interleaved runs, against memcpy
+// of the colours): Recalcular 1.37x (AVX-512BW 1.59x), Refresh 1.34x (1.63x), SombrearMapa 1.33x
+// (1.47x); SombrearMapaHQ stays with the AVX-512BW form (1.12x).
 constexpr Kernels kAvx512Vbmi{"avx512vbmi", MezclarVbmi, OscurecerVbmi, SombrasAvx2, NormalesAvx2};
 
 #undef AVX512VBMI
