@@ -707,7 +707,8 @@ AVX512VBMI void OscurecerConAlturasVbmi(uint8_t* colores, const uint8_t* sombra,
 
 // On planes only where the heights are tested: they come as one bit a colour there. Without them
 // the permutes cost more than the lanes they save (SombrearMapaHQ 1.21x memcpy against 1.13x).
-void OscurecerVbmi(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas, size_t n) {
+[[maybe_unused]] void OscurecerVbmi(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas,
+                                    size_t n) {
   if (alturas != nullptr) {
     OscurecerConAlturasVbmi(colores, sombra, alturas, n);
   } else {
@@ -717,8 +718,14 @@ void OscurecerVbmi(uint8_t* colores, const uint8_t* sombra, const int16_t* altur
 
 // The form CTerreno takes where VBMI is there too (same server, 31 interleaved runs, against memcpy
 // of the colours): Recalcular 1.37x (AVX-512BW 1.59x), Refresh 1.34x (1.63x), SombrearMapa 1.33x
-// (1.47x); SombrearMapaHQ stays with the AVX-512BW form (1.12x).
+// (1.47x); SombrearMapaHQ stays with the AVX-512BW form (1.12x). The 32-bit build keeps the
+// AVX-512BW darkening: there (orvane3_formas_bench under Wine, 9 runs) the planes took 17.9 us for
+// SombrearMapa against 6.0 us, while their mixing still won (Recalcular 4.2 against 5.5 us).
+#if defined(__x86_64__)
 constexpr Kernels kAvx512Vbmi{"avx512vbmi", MezclarVbmi, OscurecerVbmi, SombrasAvx2, NormalesAvx2};
+#else
+constexpr Kernels kAvx512Vbmi{"avx512vbmi", MezclarVbmi, OscurecerAvx512, SombrasAvx2, NormalesAvx2};
+#endif
 
 #undef AVX512VBMI
 
