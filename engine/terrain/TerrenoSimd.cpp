@@ -262,21 +262,24 @@ AVX2 inline __m256i RepartirBytes(const uint8_t* p) {
   return _mm256_shuffle_epi8(_mm256_set1_epi64x(ocho), kAlto ? alto : bajo);
 }
 
-// Eight blended colours: blue and red from the even 16-bit lanes, green from the odd ones. The
-// odd lanes hold green alone (a byte shuffle, where a shift would bring alpha down too), so the
-// alpha lane is the constant impar255 holds there: 0xFF00 gives an opaque alpha with no further
-// step.
+// Eight blended colours: blue and red from the even 16-bit lanes, green from the odd ones. In the
+// opaque form the odd lanes hold green alone (a byte shuffle, where a shift would bring alpha down
+// too), so the alpha lane is the constant impar255 holds there: 0xFF00 gives an opaque alpha with
+// no further step. The other form keeps the shift, which needs no constant: the 32-bit build has
+// eight vector registers.
 struct TintaAvx2 {
   __m256i par, impar, par255, impar255;
 };
 
+template <bool kOpaco>
 AVX2 inline __m256i MezclaAvx2(__m256i c, __m256i i32, const TintaAvx2& t) {
   const __m256i bajos = _mm256_set1_epi16(0x00FF);
   const __m256i altos = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
   const __m256i soloVerde =
       _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1,  //
                        1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
-  const __m256i ce = _mm256_and_si256(c, bajos), co = _mm256_shuffle_epi8(c, soloVerde);
+  const __m256i ce = _mm256_and_si256(c, bajos);
+  const __m256i co = kOpaco ? _mm256_shuffle_epi8(c, soloVerde) : _mm256_srli_epi16(c, 8);
   const __m256i re =
       _mm256_srli_epi16(_mm256_add_epi16(t.par255, _mm256_mullo_epi16(_mm256_sub_epi16(ce, t.par), i32)), 8);
   const __m256i ro = _mm256_add_epi16(t.impar255, _mm256_mullo_epi16(_mm256_sub_epi16(co, t.impar), i32));
@@ -300,7 +303,7 @@ AVX2 void MezclarAvx2Con(uint8_t* dst, const uint8_t* src, const uint8_t* intens
     const __m256i i32 = RepartirBytes(intensidad + k);
     auto* d = reinterpret_cast<__m256i*>(dst + 4 * k);
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * k));
-    const __m256i mezcla = MezclaAvx2(c, i32, tinta);
+    const __m256i mezcla = MezclaAvx2<kOpaco>(c, i32, tinta);
     if constexpr (kOpaco) {
       _mm256_storeu_si256(d, mezcla);
     } else {
@@ -446,7 +449,12 @@ constexpr Kernels kAvx2{"avx2", MezclarAvx2, OscurecerAvx2, SombrasAvx2, Normale
 
 #define AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
 
-constexpr __mmask64 kRgb = 0x7777777777777777ull;  // bytes 0..2 of every colour
+// A byte mask with the nonzero bytes of v, made by an instruction once a call: from a 64-bit
+// immediate the 32-bit build makes it in every step with two 32-bit stores and a 64-bit load,
+// a stalled store forwarding each time.
+AVX512 inline __mmask64 BytesNoNulos(__m512i v) { return _mm512_test_epi8_mask(v, v); }
+
+AVX512 inline __mmask64 MascaraRgb() { return BytesNoNulos(_mm512_set1_epi32(0x00FFFFFF)); }
 
 // Spreads sixteen bytes at p over sixteen 32-bit lanes, each byte into both 16-bit halves.
 // kAlto: into the high byte of each half instead, the low byte 0.
@@ -490,6 +498,7 @@ AVX512 void MezclarAvx512Con(uint8_t* dst, const uint8_t* src, const uint8_t* in
                         static_cast<int32_t>(0x80808005u), static_cast<int32_t>(0x80808001u));
   const __m512i bajos = _mm512_set1_epi16(0x00FF);
   const __m512i altos = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
+  const __mmask64 rgb = MascaraRgb();
   size_t k = Cabeza(dst, 64, n);
   Escalar().Mezclar(dst, src, intensidad, k, r, g, b, kOpaco);
 #pragma GCC unroll 4
@@ -506,7 +515,7 @@ AVX512 void MezclarAvx512Con(uint8_t* dst, const uint8_t* src, const uint8_t* in
     if constexpr (kOpaco) {
       _mm512_storeu_si512(dst + 4 * k, mezcla);
     } else {
-      _mm512_mask_storeu_epi8(dst + 4 * k, kRgb, mezcla);
+      _mm512_mask_storeu_epi8(dst + 4 * k, rgb, mezcla);
     }
   }
   Escalar().Mezclar(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b, kOpaco);
@@ -531,6 +540,7 @@ AVX512 void OscurecerAvx512Con(uint8_t* colores, const uint8_t* sombra, const in
                                size_t n) {
   const __m512i pares = _mm512_set1_epi16(0x00FF);
   const __m512i impares = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
+  const __mmask64 rgb = MascaraRgb();
   size_t k = Cabeza(colores, 64, n);
   Escalar().Oscurecer(colores, sombra, alturas, k);
 #pragma GCC unroll 4
@@ -546,7 +556,7 @@ AVX512 void OscurecerAvx512Con(uint8_t* colores, const uint8_t* sombra, const in
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(alturas + k)), _mm256_setzero_si256());
       oscuro = _mm512_mask_blend_epi32(arriba, c, oscuro);
     }
-    _mm512_mask_storeu_epi8(p, kRgb, oscuro);
+    _mm512_mask_storeu_epi8(p, rgb, oscuro);
   }
   Escalar().Oscurecer(colores + 4 * k, sombra + k, kConAlturas ? alturas + k : nullptr, n - k);
 }
@@ -569,6 +579,11 @@ void OscurecerAvx512(uint8_t* colores, const uint8_t* sombra, const int16_t* alt
 constexpr Kernels kAvx512{"avx512bw", MezclarAvx512, OscurecerAvx512, SombrasAvx2, NormalesAvx2};
 
 #undef AVX512
+
+// Only in the 64-bit build: with eight vector registers the planes' tables and tints spill, and
+// there (orvane3_formas_bench under Wine, 9 interleaved runs) they lost to the AVX-512BW form
+// (Recalcular 4.0 against 3.3 us, SombrearMapa 8.9 against 2.9 us).
+#if defined(__x86_64__)
 
 // ---- AVX-512 VBMI: thirty-two colours per step, on planes: a byte permute gathers one channel of
 // all 32 colours into a register of 16-bit lanes, so no lane is spent on alpha, every lane of a
@@ -623,7 +638,8 @@ alignas(64) constexpr std::array<uint8_t, 64> kAzulRojo = HacerAzulRojo();
 template <bool kOpaco>
 AVX512VBMI void MezclarVbmiCon(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad,
                                size_t n, uint8_t r, uint8_t g, uint8_t b) {
-  constexpr __mmask64 kBajos = 0x5555555555555555ull;
+  const __mmask64 rgb = MascaraRgb();
+  const __mmask64 bajos = BytesNoNulos(_mm512_set1_epi16(0x00FF));
   const uint8_t tinta[3] = {b, g, r};
   __m512i par[3], par255[3], canal[3];
   for (size_t q = 0; q < 3; ++q) {
@@ -643,16 +659,16 @@ AVX512VBMI void MezclarVbmiCon(uint8_t* dst, const uint8_t* src, const uint8_t* 
         _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(intensidad + k)));
     __m512i v[3];
     for (size_t q = 0; q < 3; ++q) {
-      const __m512i c = _mm512_maskz_permutex2var_epi8(kBajos, c0, canal[q], c1);
+      const __m512i c = _mm512_maskz_permutex2var_epi8(bajos, c0, canal[q], c1);
       v[q] = _mm512_add_epi16(par255[q], _mm512_mullo_epi16(_mm512_sub_epi16(c, par[q]), i));
     }
     const __m512i br = _mm512_permutex2var_epi8(v[0], azulRojo, v[2]);
     if constexpr (kOpaco) {
-      _mm512_storeu_si512(dst + 4 * k, _mm512_mask2_permutex2var_epi8(br, colores0, kRgb, v[1]));
-      _mm512_storeu_si512(dst + 4 * k + 64, _mm512_mask2_permutex2var_epi8(br, colores1, kRgb, v[1]));
+      _mm512_storeu_si512(dst + 4 * k, _mm512_mask2_permutex2var_epi8(br, colores0, rgb, v[1]));
+      _mm512_storeu_si512(dst + 4 * k + 64, _mm512_mask2_permutex2var_epi8(br, colores1, rgb, v[1]));
     } else {
-      _mm512_mask_storeu_epi8(dst + 4 * k, kRgb, _mm512_permutex2var_epi8(br, colores0, v[1]));
-      _mm512_mask_storeu_epi8(dst + 4 * k + 64, kRgb, _mm512_permutex2var_epi8(br, colores1, v[1]));
+      _mm512_mask_storeu_epi8(dst + 4 * k, rgb, _mm512_permutex2var_epi8(br, colores0, v[1]));
+      _mm512_mask_storeu_epi8(dst + 4 * k + 64, rgb, _mm512_permutex2var_epi8(br, colores1, v[1]));
     }
   }
   MezclarAvx512Con<kOpaco>(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b);
@@ -673,7 +689,9 @@ alignas(64) constexpr TablasPlanas kTablasOscurecer = HacerTablasPlanas({1, 1, 0
 
 AVX512VBMI void OscurecerConAlturasVbmi(uint8_t* colores, const uint8_t* sombra,
                                         const int16_t* alturas, size_t n) {
-  constexpr __mmask64 kAltos = 0xAAAAAAAAAAAAAAAAull, kBajos = 0x5555555555555555ull;
+  const __mmask64 rgb = MascaraRgb();
+  const __mmask64 bajos = BytesNoNulos(_mm512_set1_epi16(0x00FF));
+  const __mmask64 altosK = BytesNoNulos(_mm512_set1_epi16(static_cast<int16_t>(0xFF00)));
   const __m512i azul = _mm512_load_si512(kTablasOscurecer.canal[0]);
   const __m512i verde = _mm512_load_si512(kTablasOscurecer.canal[1]);
   const __m512i rojo = _mm512_load_si512(kTablasOscurecer.canal[2]);
@@ -688,9 +706,9 @@ AVX512VBMI void OscurecerConAlturasVbmi(uint8_t* colores, const uint8_t* sombra,
     const __m512i c0 = _mm512_loadu_si512(p), c1 = _mm512_loadu_si512(p + 64);
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sombra + k));
     const __m512i f = _mm512_cvtepu8_epi16(_mm256_xor_si256(s, _mm256_set1_epi8(-1)));  // 255 - s
-    const __m512i b = _mm512_mulhi_epu16(_mm512_maskz_permutex2var_epi8(kAltos, c0, azul, c1), f);
-    const __m512i g = _mm512_mulhi_epu16(_mm512_maskz_permutex2var_epi8(kAltos, c0, verde, c1), f);
-    const __m512i r = _mm512_mullo_epi16(_mm512_maskz_permutex2var_epi8(kBajos, c0, rojo, c1), f);
+    const __m512i b = _mm512_mulhi_epu16(_mm512_maskz_permutex2var_epi8(altosK, c0, azul, c1), f);
+    const __m512i g = _mm512_mulhi_epu16(_mm512_maskz_permutex2var_epi8(altosK, c0, verde, c1), f);
+    const __m512i r = _mm512_mullo_epi16(_mm512_maskz_permutex2var_epi8(bajos, c0, rojo, c1), f);
     const __m512i br = OrDeAnd(b, r, altos);
     const __m512i o0 = _mm512_permutex2var_epi8(br, colores0, g);
     const __m512i o1 = _mm512_permutex2var_epi8(br, colores1, g);
@@ -699,16 +717,15 @@ AVX512VBMI void OscurecerConAlturasVbmi(uint8_t* colores, const uint8_t* sombra,
         _mm512_cmpgt_epi16_mask(_mm512_loadu_si512(alturas + k), _mm512_setzero_si512());
     const auto bajos16 = static_cast<__mmask16>(arriba);
     const auto altos16 = static_cast<__mmask16>(arriba >> 16);
-    _mm512_mask_storeu_epi8(p, kRgb, _mm512_mask_blend_epi32(bajos16, c0, o0));
-    _mm512_mask_storeu_epi8(p + 64, kRgb, _mm512_mask_blend_epi32(altos16, c1, o1));
+    _mm512_mask_storeu_epi8(p, rgb, _mm512_mask_blend_epi32(bajos16, c0, o0));
+    _mm512_mask_storeu_epi8(p + 64, rgb, _mm512_mask_blend_epi32(altos16, c1, o1));
   }
   OscurecerAvx512Con<true>(colores + 4 * k, sombra + k, alturas + k, n - k);
 }
 
 // On planes only where the heights are tested: they come as one bit a colour there. Without them
 // the permutes cost more than the lanes they save (SombrearMapaHQ 1.21x memcpy against 1.13x).
-[[maybe_unused]] void OscurecerVbmi(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas,
-                                    size_t n) {
+void OscurecerVbmi(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas, size_t n) {
   if (alturas != nullptr) {
     OscurecerConAlturasVbmi(colores, sombra, alturas, n);
   } else {
@@ -718,16 +735,12 @@ AVX512VBMI void OscurecerConAlturasVbmi(uint8_t* colores, const uint8_t* sombra,
 
 // The form CTerreno takes where VBMI is there too (same server, 31 interleaved runs, against memcpy
 // of the colours): Recalcular 1.37x (AVX-512BW 1.59x), Refresh 1.34x (1.63x), SombrearMapa 1.33x
-// (1.47x); SombrearMapaHQ stays with the AVX-512BW form (1.12x). The 32-bit build keeps the
-// AVX-512BW darkening: there (orvane3_formas_bench under Wine, 9 runs) the planes took 17.9 us for
-// SombrearMapa against 6.0 us, while their mixing still won (Recalcular 4.2 against 5.5 us).
-#if defined(__x86_64__)
+// (1.47x); SombrearMapaHQ stays with the AVX-512BW form (1.12x).
 constexpr Kernels kAvx512Vbmi{"avx512vbmi", MezclarVbmi, OscurecerVbmi, SombrasAvx2, NormalesAvx2};
-#else
-constexpr Kernels kAvx512Vbmi{"avx512vbmi", MezclarVbmi, OscurecerAvx512, SombrasAvx2, NormalesAvx2};
-#endif
 
 #undef AVX512VBMI
+
+#endif  // 64-bit
 
 }  // namespace
 
@@ -744,7 +757,9 @@ std::span<const Kernels* const> Acelerados() {
       if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
           __builtin_cpu_supports("avx512vl")) {
         l.formas[l.cantidad++] = &kAvx512;
+#if defined(__x86_64__)
         if (__builtin_cpu_supports("avx512vbmi")) l.formas[l.cantidad++] = &kAvx512Vbmi;
+#endif
       }
     }
     return l;
