@@ -13,6 +13,14 @@
 
 namespace platform::bench {
 
+// The median of `v`; 0 when it is empty.
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 // The median of the ratios ours[i] / base[i] of repetitions that ran side by side, with their
 // lowest and highest.
 struct Figure {
@@ -26,10 +34,8 @@ inline Figure PairedRatios(const std::vector<double>& ours, const std::vector<do
     if (base[i] > 0) r.push_back(ours[i] / base[i]);
   }
   if (r.empty()) return {};
-  std::sort(r.begin(), r.end());
-  const size_t n = r.size();
-  const double median = n % 2 == 1 ? r[n / 2] : (r[n / 2 - 1] + r[n / 2]) / 2;
-  return {median, r.front(), r.back(), n};
+  const auto [low, high] = std::minmax_element(r.begin(), r.end());
+  return {Median(r), *low, *high, r.size()};
 }
 
 enum class Limit { kAtMost, kAtLeast, kNone };

@@ -21,13 +21,6 @@ struct Samples {
   std::map<std::string, double> highest;  // each counter's highest value
 };
 
-inline double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -66,14 +59,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const std::string what = name.substr(ours.size() + 1);
       const Samples* base = Find(baseline + "/" + what);
       if (base == nullptr || base->seconds.empty()) continue;
-      std::vector<double> paired;
-      for (size_t i = 0; i < std::min(ours_samples.seconds.size(), base->seconds.size()); ++i) {
-        paired.push_back(ours_samples.seconds[i] / base->seconds[i]);
-      }
+      const Figure paired = PairedRatios(ours_samples.seconds, base->seconds);
       const double ratio = Median(ours_samples.seconds) / Median(base->seconds);
       std::printf("%-44s %26s %26s %8.2f %6.2f [%.2f-%.2f]  n=%zu\n", what.c_str(), Spread(ours_samples).c_str(),
-                  Spread(*base).c_str(), ratio, Median(paired), *std::min_element(paired.begin(), paired.end()),
-                  *std::max_element(paired.begin(), paired.end()), paired.size());
+                  Spread(*base).c_str(), ratio, paired.median, paired.low, paired.high, paired.n);
     }
   }
 

@@ -55,35 +55,22 @@ class Resumen : public benchmark::ConsoleReporter {
     for (const auto& [nombre, repeticiones] : tiempos_) {
       std::vector<double> t = repeticiones;
       std::sort(t.begin(), t.end());
-      const double m = Mediana(t);
+      const double m = platform::bench::Median(t);
       std::printf("%-*s %12.3f %12.3f %12.3f %7.1f%% %5zu\n", ancho, nombre.c_str(), m / 1e3, t.front() / 1e3,
                   t.back() / 1e3, m > 0 ? 100.0 * (t.back() - t.front()) / m : 0.0, t.size());
     }
     if (cocientes.empty()) return;
     std::printf("\n%-*s %8s %8s %8s %5s\n", ancho, "ratio", "median", "min", "max", "pairs");
     for (const Cociente& c : cocientes) {
-      const auto& a = Tiempos(c.numerador);
-      const auto& b = Tiempos(c.denominador);
-      std::vector<double> r;
-      for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        if (b[i] > 0) r.push_back(a[i] / b[i]);
-      }
-      if (r.empty()) continue;
-      std::sort(r.begin(), r.end());
-      std::printf("%-*s %7.2fx %7.2fx %7.2fx %5zu\n", ancho, c.titulo.c_str(), Mediana(r), r.front(), r.back(),
-                  r.size());
+      const platform::bench::Figure f = platform::bench::PairedRatios(Tiempos(c.numerador), Tiempos(c.denominador));
+      if (f.n == 0) continue;
+      std::printf("%-*s %7.2fx %7.2fx %7.2fx %5zu\n", ancho, c.titulo.c_str(), f.median, f.low, f.high, f.n);
     }
     for (const Cociente& c : cocientes) {
       if (c.objetivo.empty()) continue;
       platform::bench::RecordGoal(c.objetivo, platform::bench::PairedRatios(Tiempos(c.numerador), Tiempos(c.denominador)),
                                   c.limite, c.valor);
     }
-  }
-
-  static double Mediana(const std::vector<double>& ordenados) {
-    if (ordenados.empty()) return 0.0;
-    const size_t n = ordenados.size();
-    return n % 2 ? ordenados[n / 2] : 0.5 * (ordenados[n / 2 - 1] + ordenados[n / 2]);
   }
 
  private:

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/crypto/Crypto.h"
+#include "platform/crypto/OverlappedSha256.h"
 #include "platform/net/ModDownload.h"
 
 int main(int argc, char** argv) {
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     std::fputs("uso: descargar [--sha256] URL ARCHIVO\n", stderr);
     return 2;
   }
-  std::optional<platform::Sha256> hash;
+  std::optional<platform::OverlappedSha256> hash;
   platform::ByteObserver observer;
   if (sha256) {
     observer = [&hash](uint64_t at, std::string_view piece) {

@@ -28,9 +28,10 @@ if(VALDORIA_FUZZ)
   add_custom_target(fuzzers)
 endif()
 
-# Link options of the program's own modules (UpdaterWindow.so, UpdaterZip.so): only their entry
-# point is exported, and every symbol they use must be found at link time. Not with clang's
-# sanitizers, whose runtime is linked statically into the program and leaves its symbols to it.
+# Link options of the program's own modules (UpdaterWindow.so, UpdaterZip.so, UpdaterCrypto.so):
+# only their entry point is exported, and every symbol they use must be found at link time. Not with
+# clang's sanitizers, whose runtime is linked statically into the program and leaves its symbols to
+# it.
 set(VALDORIA_MODULE_LINK_OPTIONS -Wl,--exclude-libs,ALL)
 if(NOT VALDORIA_FUZZ)
   list(APPEND VALDORIA_MODULE_LINK_OPTIONS -Wl,-z,defs)
@@ -47,6 +48,25 @@ function(valdoria_library name)
   target_compile_options(${name} PRIVATE ${VALDORIA_WARNINGS})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} PUBLIC ${ARG_PUBLIC_LIBS})
+endfunction()
+
+# valdoria_module(NAME SOURCES ... [LIBS ...] [COPY_TO FOLDER ...]): NAME.so, a module of Updater
+# that the program opens from beside itself, built into the program's folder (updater/); only its
+# entry point is exported. COPY_TO lays a copy into the folders of other programs and tests that
+# load it from beside themselves.
+function(valdoria_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;COPY_TO" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${VALDORIA_WARNINGS} -fvisibility=hidden)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE ${VALDORIA_MODULE_LINK_OPTIONS})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so" LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/updater)
+  foreach(folder ${ARG_COPY_TO})
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${name}> ${folder}/)
+  endforeach()
 endfunction()
 
 # valdoria_executable(NAME SOURCES ... [LIBS ...])

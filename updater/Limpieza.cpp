@@ -30,6 +30,7 @@ bool EsPropio(const platform::ParsedTemporary& t, int depth, bool enDescargas, c
       return (depth == 0 &&
               (platform::EqualsIgnoringCase(t.of, configs) || platform::EqualsIgnoringCase(t.of, "Updater.ini"))) ||
              (enDescargas && platform::EqualsIgnoringCase(t.of, kArchivoEspejos));  // the kept mirror order
+    case TemporaryKind::kStaged:  // the program's next version: put in place when the run has ended
     case TemporaryKind::kPartial:  // the download folder's: resumable ones stay (below)
     case TemporaryKind::kPartialRecord:
     case TemporaryKind::kOldPartial:

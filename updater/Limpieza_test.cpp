@@ -39,6 +39,8 @@ TEST(LimpiarTemporales, EveryTemporaryTheUpdaterMakesIsRemovedWhereItMakesIt) {
       {TemporaryKind::kRemoval, "TMP/" + TemporaryName(TemporaryKind::kRemoval, {}, "4321-7")},
       {TemporaryKind::kRemoval, "Mapas/" + TemporaryName(TemporaryKind::kRemoval, {}, "4321-8")},
       {TemporaryKind::kSetAside, TemporaryName(TemporaryKind::kSetAside, "Valdoria.exe", "4321")},
+      // Kept: the program's next version, put in place when the run has ended.
+      {TemporaryKind::kStaged, TemporaryName(TemporaryKind::kStaged, "Updater.exe")},
       {TemporaryKind::kPartial, "TMP/" + TemporaryName(TemporaryKind::kPartial, "7.MAP")},  // no record
       {TemporaryKind::kPartialRecord, "TMP/" + record},                                     // no partial
       {TemporaryKind::kOldPartial, "TMP/" + TemporaryName(TemporaryKind::kOldPartial, "3.zip", "aB3dE6")},
@@ -57,8 +59,8 @@ TEST(LimpiarTemporales, EveryTemporaryTheUpdaterMakesIsRemovedWhereItMakesIt) {
   prueba::Escribir(dir.path() / "Configs.ini", "[INIT]\r\n");
   LimpiarTemporales(dir.path());
   EXPECT_EQ(Everything(dir.path()),
-            (std::vector<std::string>{"Configs.ini", "Graficos", (fs::path("Graficos") / "Sub").string(), "Mapas",
-                                      "TMP"}));
+            (std::vector<std::string>{".Updater.exe.new", "Configs.ini", "Graficos", (fs::path("Graficos") / "Sub").string(),
+                                      "Mapas", "TMP"}));
 }
 
 TEST(LimpiarTemporales, RemovesOnlyTheUpdatersOwnLeftovers) {

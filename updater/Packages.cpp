@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/os/CaseInsensitivePath.h"
-#include "platform/crypto/Crypto.h"
+#include "platform/crypto/OverlappedSha256.h"
 #include "platform/os/ErrnoText.h"
 #include "platform/net/ModDownload.h"
 #include "platform/zip/ModUnZip.h"
@@ -71,13 +71,14 @@ std::optional<uint64_t> LongitudTotal(const EstadoActualizacion& run, const plat
 
 // Downloads one package, telling `recibidos` the bytes written so far; with its signed line,
 // checks the bytes as they are written and removes a file that differs. Returns false with the
-// reason in `error`, and `rechazada` set when the bytes differed from the signed line.
+// reason in `error`, and `rechazada` set when the bytes differed from the signed line;
+// `reanudada` says whether they joined a kept part to a partial answer (as DescargarArchivo's).
 bool DescargarUnaVez(const Actualizacion& a, const std::filesystem::path& destino,
                      const platform::TransferTimeouts& timeouts, const release::PaqueteFirmado* firmado,
                      platform::Servidores* servidores, std::string& error,
-                     const std::function<void(uint64_t)>& recibidos, bool& rechazada) {
+                     const std::function<void(uint64_t)>& recibidos, bool& rechazada, bool& reanudada) {
   rechazada = false;
-  std::optional<platform::Sha256> hash;
+  std::optional<platform::OverlappedSha256> hash;
   uint64_t longitud = 0;
   const auto observar = [&](uint64_t at, std::string_view piece) {
     // A download that starts over is counted, and hashed, from its first byte again.
@@ -100,7 +101,7 @@ bool DescargarUnaVez(const Actualizacion& a, const std::filesystem::path& destin
   };
   platform::Reintentos reintentos;
   reintentos.servidores = servidores;
-  if (!platform::DescargarArchivo(a.URL, destino, timeouts, reintentos, &error, observar)) return false;
+  if (!platform::DescargarArchivo(a.URL, destino, timeouts, reintentos, &error, observar, &reanudada)) return false;
   if (firmado == nullptr) return true;
   if (!hash) hash.emplace();  // an empty body shows no piece
   const std::string diferencia = release::DiferenciaPaquete(*firmado, longitud, hash->Final());
@@ -112,17 +113,20 @@ bool DescargarUnaVez(const Actualizacion& a, const std::filesystem::path& destin
   return false;
 }
 
-// As DescargarUnaVez (`rechazada` as there, for the last try); a signed package that continued a partial file of an earlier run and then
-// differs from its signature may owe that to the kept part (written by another version of the
-// file, or damaged on the disk): it is downloaded once more, whole, before it counts as failed.
+// As DescargarUnaVez (`rechazada` as there, for the last try); a signed package whose bytes joined
+// a kept part to a partial answer and then differ from its signature may owe that to the join: the
+// part was kept by an earlier run (written by another version of the file, or damaged on the disk)
+// or by an earlier try of this one (the file replaced on the server between the two answers, a
+// mirror's other copy under the same validator). It is downloaded once more, whole, before it
+// counts as failed; never more than once.
 bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, const platform::TransferTimeouts& timeouts,
                const release::PaqueteFirmado* firmado, platform::Servidores* servidores, std::string& error,
                const std::function<void(uint64_t)>& recibidos, bool& rechazada) {
-  const bool reanudada = firmado != nullptr && platform::HayDescargaParcial(destino);
-  if (DescargarUnaVez(a, destino, timeouts, firmado, servidores, error, recibidos, rechazada)) return true;
+  bool reanudada = false;
+  if (DescargarUnaVez(a, destino, timeouts, firmado, servidores, error, recibidos, rechazada, reanudada)) return true;
   // A refusal by the signature keeps nothing to resume (checked all the same): the next try is whole.
   if (!reanudada || !rechazada || platform::HayDescargaParcial(destino)) return false;
-  return DescargarUnaVez(a, destino, timeouts, firmado, servidores, error, recibidos, rechazada);
+  return DescargarUnaVez(a, destino, timeouts, firmado, servidores, error, recibidos, rechazada, reanudada);
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 
 #include "platform/os/TempFolder.h"
 #include "platform/crypto/Crypto.h"
+#include "testing/TestChangingFile.h"
 #include "testing/TestHttpServer.h"
 #include "testing/TestPartialDownload.h"
 #include "testing/TestZip.h"
 #include "updater/ErrorActualizacion.h"
+#include "updater/release/ComprobacionFirma.h"
 #include "testing/ArchivoDePrueba.h"
 
 namespace updater {
@@ -165,6 +167,51 @@ TEST_F(Descargas, AResumedPackageThatDiffersFromItsSignatureIsDownloadedWholeOnc
   EXPECT_THROW(DescargarActualizaciones(run, dir.path(), {}, estado, std::span(&firmado, 1)), ErrorActualizacion);
   EXPECT_EQ(ranges, std::vector<std::string>{""});
   EXPECT_TRUE(Names(dir.path() / "tmp").empty());
+}
+
+TEST_F(Descargas, APackageThatChangedBetweenTheAnswersOfOneRunIsDownloadedWholeOnceMore) {
+  std::string content;
+  for (int i = 0; content.size() < 50000; ++i) content += "byte firmado " + std::to_string(i) + "\n";
+  std::string other = content;
+  other[30000] = '!';
+  const std::string longer = content + "y algo más";
+  struct Case {
+    const char* name;
+    const std::string &resumed, &whole;  // what the resumed answer continues with; the whole one after it
+    std::vector<std::string> ranges;
+    bool installed;
+  };
+  const Case cases[] = {
+      {"the same file: the join is right", content, content, {"", "bytes=20000-"}, true},
+      {"another file of the same length", other, content, {"", "bytes=20000-", ""}, true},
+      {"a longer one, stopped at its signed length", longer, content, {"", "bytes=20000-", ""}, true},
+      // One whole try, no more: a server that sends other bytes whole is wrong.
+      {"the whole one differs too", other, other, {"", "bytes=20000-", ""}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::test::TestChangingFile server("/9.BMP", {content, c.resumed, c.whole, 20000});
+    run.CantidadActualizaciones = 1;
+    run.Actualizaciones(1) = {};
+    run.Actualizaciones(1).URL = server.Url("/9.BMP");
+    run.Actualizaciones(1).Archivo = "9.BMP";
+    const release::PaqueteFirmado firmado{platform::Sha256Of(content), content.size(), server.Url("/9.BMP")};
+    if (c.installed) {
+      DescargarActualizaciones(run, dir.path(), {}, estado, std::span(&firmado, 1));
+      EXPECT_TRUE(prueba::Leer(dir.path() / "tmp" / "9.BMP") == content);
+      std::filesystem::remove(dir.path() / "tmp" / "9.BMP");
+    } else {
+      try {
+        DescargarActualizaciones(run, dir.path(), {}, estado, std::span(&firmado, 1));
+        ADD_FAILURE() << "no failure";
+      } catch (const release::ErrorFirma& e) {
+        EXPECT_EQ(std::string(e.what()), "no se pudieron descargar las actualizaciones: " + server.Url("/9.BMP") +
+                                             " (no coincide con su firma: su SHA-256 es otro)");
+      }
+    }
+    EXPECT_EQ(server.ranges(), c.ranges);
+    EXPECT_TRUE(Names(dir.path() / "tmp").empty());
+  }
 }
 
 TEST(EsNombrePlano, OnlyPlainNamesAreUsedInPaths) {

@@ -114,7 +114,8 @@ class UpdaterWindowsTexts : public prueba::WindowsStageTest {
       command = {(folder / "Updater").string()};
     } else {
       // Wine reads the Unix names of the installation in the locale's character set.
-      env.insert(env.end(), {"WINEPREFIX=" + prefix_, "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", "LANG=C.UTF-8"});
+      env = prueba::EntornoWine(prefix_, home.path());
+      env.insert(env.end(), {"UPDATER_TERMINAL=1", "LANG=C.UTF-8"});
       command = {"/usr/bin/wine", (folder / "Updater.exe").string()};
     }
     const std::string program = command.front();

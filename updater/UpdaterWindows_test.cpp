@@ -17,6 +17,7 @@
 
 #include "platform/crypto/Crypto.h"
 #include "platform/os/TempFolder.h"
+#include "testing/TestChangingFile.h"
 #include "testing/TestHttpServer.h"
 #include "testing/TestNginx.h"
 #include "testing/TestPartialDownload.h"
@@ -52,8 +53,7 @@ class UpdaterWindows : public prueba::InstalacionDePrueba<prueba::WindowsStageTe
   }
 
   std::vector<std::string> WineEnvironment() const {
-    return {"PATH=/usr/bin:/bin", "HOME=" + home.path().string(), "WINEPREFIX=" + prefix_, "WINEDEBUG=-all",
-            "WINEDLLOVERRIDES=mscoree,mshtml="};
+    return prueba::EntornoWine(prefix_, home.path());
   }
 
   prueba::Salida Run(const std::string& input) {
@@ -138,6 +138,44 @@ TEST_F(UpdaterWindows, AHostilePackageChangesNothingAndAFailedDownloadStopsTheRu
                 "próximo inicio.\n");
   EXPECT_EQ(Leer(prog.path() / "Configs.ini"), kConfigs);
   EXPECT_EQ(Names(), before);
+}
+
+// A package that carries a new Updater.exe while Updater.exe runs: the run succeeds, the new
+// version takes the program's name once the run has ended, and the next run leaves nothing behind.
+TEST_F(UpdaterWindows, ANewUpdaterInAPackageTakesItsPlaceWhenTheRunHasEnded) {
+  const std::string viejo = Leer(prog.path() / "Updater.exe");
+  const std::string nuevo = viejo + "VERSION-NUEVA";  // trailing bytes: it still starts
+  platform::TempFolder zips;
+  platform::testzip::WriteZip(zips.path() / "6.zip", {{"updater.exe", 'f', nuevo}, {"Leeme.txt", 'f', "6"}});
+  Publicar("updater.txt", "6#" + Url("p/6.zip"));
+  Publicar("p/6.zip", Leer(zips.path() / "6.zip"));
+
+  prueba::Salida s = Run("n\n");
+  EXPECT_EQ(s.status, 0) << s.out;
+  EXPECT_EQ(Leer(prog.path() / "Leeme.txt"), "6");
+  // A copy of the program waits for it to end, then renames the staged version over it.
+  const auto copiaViva = [] {
+    for (const auto& p : std::filesystem::directory_iterator("/proc")) {
+      if (Leer(p.path() / "cmdline").find(".Updater.exe.old-") != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < 3000 && (Leer(prog.path() / "Updater.exe") != nuevo || copiaViva()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(Leer(prog.path() / "Updater.exe"), nuevo);
+  EXPECT_FALSE(std::filesystem::exists(prog.path() / ".Updater.exe.new"));
+
+  const std::set<std::string> antes = Names();
+  s = Run("");
+  EXPECT_EQ(s.status, 0);
+  EXPECT_NE(s.out.find("No hay actualizaciones disponibles\n"), std::string::npos) << s.out;
+  std::set<std::string> esperados;
+  for (const std::string& n : antes) {
+    if (!n.starts_with(".Updater.exe.")) esperados.insert(n);
+  }
+  EXPECT_EQ(Names(), esperados) << "what the replacement left is gone";
+  EXPECT_NE(antes, esperados) << "the copy that finished it was there";
 }
 
 // The list and its signature are asked for fresh, as the packages are: a proxy's old copy of either
@@ -275,6 +313,44 @@ TEST_F(UpdaterWindows, APartialAnswerFromAnotherByteStartsOverFromTheFirst) {
   EXPECT_EQ(s.status, 0) << s.out;
   EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=5000-", ""}));
   EXPECT_EQ(Leer(prog.path() / "Mapas/Mapas.VDR").substr(6, content.size()), content);
+}
+
+// The connection drops mid-package and the resumed answer brings another file's bytes under the
+// same validator: the package is downloaded whole once more in the same run, and only a whole copy
+// that differs too fails the run, with nothing installed and the version unchanged.
+TEST_F(UpdaterWindows, ASignedPackageThatChangedBetweenTwoAnswersIsDownloadedWholeOnceMore) {
+  const std::string content = Mapa();
+  std::string other = content;
+  other[15000] = '!';
+  for (const bool whole_differs_too : {false, true}) {
+    SCOPED_TRACE(whole_differs_too ? "the whole copy differs too" : "the whole copy is right");
+    const std::string mapas = Leer(prog.path() / "Mapas/Mapas.VDR");
+    platform::test::TestChangingFile server("/7.map", {content, other, whole_differs_too ? other : content, 8000});
+    const std::string list = "5#" + server.Url("/7.map");
+    server.Put("/updater.txt", list);
+    const platform::Ed25519KeyPair par = platform::GenerateEd25519();
+    const std::vector<release::PaqueteFirmado> firmados{
+        {platform::Sha256Of(content), content.size(), server.Url("/7.map")}};
+    server.Put("/updater.txt.sig", release::FirmarManifiesto(par.privateKey, platform::Sha256Of(list),
+                                                             release::AhoraUtc() + 86400, firmados));
+    Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=" + server.Host() + "\r\nPublicKey=" +
+                                              release::Base64(par.publicKey) + "\r\n");
+    Escribir(prog.path() / "Configs.ini", kConfigs);
+    const prueba::Salida s = Run("n\n");
+    EXPECT_EQ(server.ranges(), (std::vector<std::string>{"", "bytes=8000-", ""}));
+    EXPECT_TRUE(std::filesystem::is_empty(prog.path() / "TMP"));
+    if (whole_differs_too) {
+      EXPECT_EQ(s.status, 1);
+      EXPECT_NE(s.out.find(server.Url("/7.map") + " (no coincide con su firma: su SHA-256 es otro)"), std::string::npos)
+          << s.out;
+      EXPECT_EQ(Leer(prog.path() / "Mapas/Mapas.VDR"), mapas);
+      EXPECT_EQ(Leer(prog.path() / "Configs.ini"), kConfigs);
+    } else {
+      EXPECT_EQ(s.status, 0) << s.out;
+      EXPECT_EQ(Leer(prog.path() / "Mapas/Mapas.VDR").substr(6, content.size()), content);
+      EXPECT_NE(Leer(prog.path() / "Configs.ini").find("version= 5\r\n"), std::string::npos);
+    }
+  }
 }
 
 // The real window under Wine on an X server with no window manager: the client area, barra and

@@ -7,7 +7,9 @@
 //
 // Cases: a release of 50 packages (46 resources of 64 KiB to 4 MiB into the three archives and 4
 // zips of 100 files); one zip of 10,000 files of 4 KiB over an installation that holds them; and
-// a run with nothing to update against `curl -s` of the same list (the price of starting up).
+// a run with nothing to update against `curl -s` of the same list (the price of starting up; a
+// few milliseconds a run, so it is repeated often enough for its median to stand above the noise
+// of a shared machine).
 //
 // With the Windows build (UPDATER_WINDOWS_PROGRAMA, the path of its Updater.exe) and a Wine prefix
 // (WINEPREFIX), the same cases run Updater.exe under Wine too, each in an installation of its own:
@@ -252,7 +254,7 @@ int main(int argc, char** argv) {
   for (const Case& c : cases) {
     benchmark::RegisterBenchmark(c.name.c_str(), [c](benchmark::State& s) { Run(s, c.name, c.tool, c.release, c.installed); })
         ->Iterations(1)
-        ->Repetitions(c.installed == kInstalled ? 5 : 15)
+        ->Repetitions(c.installed == kInstalled ? 5 : 41)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   }

@@ -10,6 +10,7 @@
 
 #include "platform/net/Inet.h"
 #include "platform/os/ProgramFolder.h"
+#include "platform/os/ProgramReplacement.h"
 #include "platform/os/Terminal.h"
 #include "platform/ui/TerminalMsgBox.h"
 #include "updater/Form1Controls.h"
@@ -76,11 +77,17 @@ int Run() {
 }  // namespace
 
 int main() {
+  // A copy of the program started to put its new version in place does that alone.
+  if (platform::FinishReplacementIfFinisher()) return 0;
+  int status = 1;
   try {
-    return Run();
+    status = Run();
   } catch (const std::exception& e) {
     // Only a program folder that cannot be told gets here: the run shows its own failures.
     std::fprintf(stderr, "Updater: %s\n", e.what());
-    return 1;
   }
+  // A new version of this program that a package brought (in this run or an interrupted one)
+  // takes its place once the program has ended.
+  platform::StartReplacementFinisher();
+  return status;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGoals.h"
 #include "engine/lights/CLucesManager.h"
 #include "engine/lights/PintarLuz.h"
 #include "engine/terrain/TerrenoKernels.h"
@@ -34,11 +35,6 @@ double Segundos(const std::function<void()>& f, int veces) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count() / veces;
 }
 
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 void Medir(const Caso& c, int repeticiones) {
   // Enough calls per timing for about 20 ms of the scalar form.
   const double una = Segundos(c.formas[0].second, 1);
@@ -55,7 +51,7 @@ void Medir(const Caso& c, int repeticiones) {
   for (size_t k = 0; k < c.formas.size(); ++k) {
     const auto [lo, hi] = std::minmax_element(razones[k].begin(), razones[k].end());
     std::printf("%-22s %-10s %10.1f us   x%5.2f  (%.2f .. %.2f)\n", c.nombre.c_str(), c.formas[k].first.c_str(),
-                Mediana(tiempos[k]) * 1e6, Mediana(razones[k]), *lo, *hi);
+                platform::bench::Median(tiempos[k]) * 1e6, platform::bench::Median(razones[k]), *lo, *hi);
   }
 }
 

@@ -13,7 +13,9 @@ using Sha256Digest = std::array<uint8_t, 32>;
 using Ed25519PublicKey = std::array<uint8_t, 32>;
 using Ed25519Signature = std::array<uint8_t, 64>;
 
-// The crypto library could not do what it was asked (out of memory, a broken installation).
+// The crypto library could not do what it was asked (out of memory, a broken installation), or
+// could not be loaded at all (on Linux it lives in UpdaterCrypto.so beside the program, opened at
+// the first call of any function here).
 class CryptoError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -71,7 +73,7 @@ Ed25519Signature SignEd25519(const Ed25519PrivateKey& key, std::string_view mess
 
 // True exactly when `signature` is a valid signature of `message` (of any length) by `key`. A key
 // that is no point of the curve, an S not below the group order, or any failure of the library, is
-// false.
+// false. Throws CryptoError when the library cannot be loaded: no answer can be given then.
 bool VerifyEd25519(const Ed25519PublicKey& key, std::string_view message, const Ed25519Signature& signature);
 
 }  // namespace platform

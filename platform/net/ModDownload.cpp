@@ -26,6 +26,9 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kRecordMagic = "valdoria-descarga-parcial 1";
 // How often what has arrived is flushed and recorded as resumable: a kill loses at most this.
 constexpr auto kCheckpoint = std::chrono::seconds(5);
+// Smaller pieces are gathered up to this before they are written: a transfer that hands over its
+// body in small pieces (libcurl gives 16 KiB at a time) would otherwise cost a write for each.
+constexpr size_t kWritePiece = 256 * 1024;
 
 bool Fail(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
@@ -113,9 +116,9 @@ fs::path RecordOf(const fs::path& target) {
 // The partial file of one download, its record and what both say.
 class Partial {
  public:
-  Partial(FileAccess& access, const fs::path& target, const ByteObserver& observer)
+  Partial(FileAccess& access, const fs::path& target, const ByteObserver& observer, bool* joined)
       : access_(access), data_(PartialOf(target)), record_(RecordOf(target)),
-        observer_(observer) {}
+        observer_(observer), joined_(joined) {}
 
   // Opens the partial file, keeping what a recorded earlier try of `url` left (truncated to the
   // part surely on disk), starting empty otherwise. Throws FileError.
@@ -152,7 +155,12 @@ class Partial {
   // A new answer began: the whole body (from zero) unless it is the asked-for part; it brings its
   // own validator, or none (nothing will be kept then).
   void Begin(const ResponseHead& head) {
-    if (head.status != 206) length_ = 0;
+    if (head.status != 206) {
+      pending_.clear();
+      length_ = 0;
+    }
+    if (joined_ != nullptr) *joined_ = length_ > 0;
+    Flush();
     CutTo(length_);
     // The observer sees the kept part once: read back from the disk, unless it saw it as it came.
     // Without an observer nothing is read back.
@@ -182,16 +190,32 @@ class Partial {
     checkpoint_ = Clock::now();
   }
 
+  // Takes the next piece of the body: written at once when it is large, gathered with the next
+  // ones otherwise. Throws FileError.
   void Append(std::string_view piece) {
-    file_->WriteAt(length_, std::as_bytes(std::span(piece)));
+    if (pending_.size() + piece.size() > kWritePiece) Flush();
+    if (piece.size() >= kWritePiece) {
+      file_->WriteAt(length_, std::as_bytes(std::span(piece)));
+    } else {
+      if (pending_.capacity() < kWritePiece) pending_.reserve(kWritePiece);
+      pending_.insert(pending_.end(), piece.begin(), piece.end());
+    }
     Observe(length_, piece);
     length_ += piece.size();
     observed_ = length_;
     if (!validator_.empty() && Clock::now() - checkpoint_ >= kCheckpoint) Checkpoint();
   }
 
+  // Writes what Append gathered. Throws FileError.
+  void Flush() {
+    if (pending_.empty()) return;
+    file_->WriteAt(length_ - pending_.size(), std::as_bytes(std::span(pending_)));
+    pending_.clear();
+  }
+
   // Flushes what has arrived and records it as resumable. Throws FileError.
   void Checkpoint() {
+    Flush();
     file_->Sync();
     WriteRecord();
     checkpoint_ = Clock::now();
@@ -213,6 +237,7 @@ class Partial {
 
   // The start again from nothing: no validator, nothing kept.
   void Restart() {
+    pending_.clear();
     validator_.clear();
     length_ = 0;
     CutTo(0);
@@ -220,6 +245,7 @@ class Partial {
   }
 
   // Closes the whole download and renames it to `target`. Returns false with the reason.
+  // REQUIRES: Flush() since the last Append.
   bool Keep(const fs::path& target, std::string& reason) {
     file_.reset();
     std::error_code ec;
@@ -235,6 +261,7 @@ class Partial {
 
   // Removes the partial file and its record.
   void Forget() {
+    pending_.clear();
     file_.reset();
     std::error_code ec;
     fs::remove(data_, ec);
@@ -296,9 +323,11 @@ class Partial {
   std::unique_ptr<File> file_;
   std::string url_, validator_;
   std::optional<Record> on_disk_;  // what the record beside the partial file says
-  uint64_t length_ = 0;
+  std::vector<char> pending_;  // the last bytes of the body, not yet written
+  uint64_t length_ = 0;        // the body's bytes taken so far, pending_ among them
   uint64_t observed_ = 0;  // the bytes from the file's start that the observer has seen
   const ByteObserver& observer_;
+  bool* joined_;  // the caller's: whether the bytes since the last start from zero join two answers
   bool observer_refused_ = false;
   Clock::time_point checkpoint_{};
 };
@@ -311,13 +340,15 @@ bool DescargarArchivo(const std::string& URL, const fs::path& path, const Transf
 }
 
 bool DescargarArchivo(const std::string& URL, const fs::path& path, const TransferTimeouts& timeouts,
-                      const Reintentos& reintentos, std::string* error, const ByteObserver& observer) {
-  return DescargarArchivo(RealFileAccess(), URL, path, timeouts, reintentos, error, observer);
+                      const Reintentos& reintentos, std::string* error, const ByteObserver& observer,
+                      bool* reanudada) {
+  return DescargarArchivo(RealFileAccess(), URL, path, timeouts, reintentos, error, observer, reanudada);
 }
 
 bool DescargarArchivo(FileAccess& archivos, const std::string& URL, const fs::path& path,
                       const TransferTimeouts& timeouts, const Reintentos& reintentos, std::string* error,
-                      const ByteObserver& observer) {
+                      const ByteObserver& observer, bool* reanudada) {
+  if (reanudada != nullptr) *reanudada = false;
   if (path.filename().empty()) return Fail(error, "la dirección no nombra ningún archivo");
   const fs::path folder = path.parent_path();
   std::error_code ec;
@@ -333,7 +364,7 @@ bool DescargarArchivo(FileAccess& archivos, const std::string& URL, const fs::pa
                            DescribeErrno(ec.default_error_condition().value()));
   }
 
-  Partial partial(archivos, path, observer);
+  Partial partial(archivos, path, observer, reanudada);
   try {
     partial.Open(URL);
   } catch (const FileError& e) {
@@ -358,6 +389,7 @@ bool DescargarArchivo(FileAccess& archivos, const std::string& URL, const fs::pa
           partial.Append(piece);
           return true;
         });
+        partial.Flush();
       });
       break;
     } catch (const TransferError& e) {
@@ -429,6 +461,7 @@ void LimpiarDescargasInterrumpidas(const fs::path& carpeta) {
       case TemporaryKind::kExtraction:
       case TemporaryKind::kRemoval:
       case TemporaryKind::kSetAside:
+      case TemporaryKind::kStaged:
         break;  // not the download's own: the installation's cleanup takes them
     }
     if (remove) fs::remove(it->path(), kind);

@@ -53,21 +53,27 @@ struct Reintentos {
 //
 // `observer`, when given, sees the file's bytes in order from its first one, `desde` being the
 // piece's place in the file: a resumed download's kept part first (read back from the disk), then
-// every byte right after it is written. Should the server send the file again from its start (it
+// every piece as soon as it has been received (small pieces are gathered and written together,
+// before the file is complete or recorded as resumable). Should the server send the file again from its start (it
 // changed, or a retry gets no range), the observer sees a piece with desde 0 again and must forget
 // what it saw before. A TransferError it throws stops the download, which then fails with that
 // description and keeps nothing.
+//
+// `reanudada`, when given, is set, on success and on failure, to whether the bytes the observer saw
+// last from desde 0 join a kept part (of an earlier try of this call, or of an earlier call) to a
+// partial answer: then they came from two answers, which two different files may have sent under
+// one validator (the file replaced between them, a mirror's other copy).
 using ByteObserver = std::function<void(uint64_t desde, std::string_view piece)>;
 bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
                       const TransferTimeouts& timeouts, std::string* error = nullptr,
                       const ByteObserver& observer = {});
 bool DescargarArchivo(const std::string& URL, const std::filesystem::path& path,
                       const TransferTimeouts& timeouts, const Reintentos& reintentos, std::string* error,
-                      const ByteObserver& observer = {});
+                      const ByteObserver& observer = {}, bool* reanudada = nullptr);
 // As above, with the partial file opened, cut and removed through `archivos`.
 bool DescargarArchivo(FileAccess& archivos, const std::string& URL, const std::filesystem::path& path,
                       const TransferTimeouts& timeouts, const Reintentos& reintentos, std::string* error,
-                      const ByteObserver& observer = {});
+                      const ByteObserver& observer = {}, bool* reanudada = nullptr);
 
 // True when a download into `path` finds a partial file kept by an earlier call, with its record:
 // the next DescargarArchivo into `path` continues it rather than starting from zero. Never throws.

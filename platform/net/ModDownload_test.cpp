@@ -220,7 +220,7 @@ class Reanudar : public ::testing::Test {
       seen.append(piece);
     };
     archivos.Arm(FaultyFileAccess::Fault::kNone, 0);
-    const bool ok = DescargarArchivo(archivos, url, dir.path() / "r.BMP", {}, {attempts, 10ms}, &why, observe);
+    const bool ok = DescargarArchivo(archivos, url, dir.path() / "r.BMP", {}, {attempts, 10ms}, &why, observe, &joined);
     if (error != nullptr) *error = why;
     return ok;
   }
@@ -245,6 +245,7 @@ class Reanudar : public ::testing::Test {
   std::vector<std::string> asked;  // "Range|If-Range" of every request
   std::string seen;  // the file as the download's observer saw it
   bool record_seen = false;  // whether the observer ever found the partial file's record
+  bool joined = false;  // what the last Download() said of its bytes: a kept part and a partial answer
 };
 
 // The real files, counting the bytes read from them.
@@ -301,6 +302,7 @@ TEST_F(Reanudar, AWholeDownloadNeitherCutsNorRecordsItsFile) {
   // A record is written by the first checkpoint or a cut, never for a download just begun.
   EXPECT_FALSE(record_seen);
   EXPECT_EQ(Truncations(), 0u);
+  EXPECT_FALSE(joined);
 }
 
 TEST_F(Reanudar, ADroppedConnectionContinuesWhereItStopped) {
@@ -312,6 +314,11 @@ TEST_F(Reanudar, ADroppedConnectionContinuesWhereItStopped) {
   EXPECT_EQ(asked, (std::vector<std::string>{"|", "bytes=50000-|\"v1\"", "bytes=120000-|\"v1\""}));
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"r.BMP"});
   EXPECT_EQ(Truncations(), 0u);  // a new file is written, never cut first
+  EXPECT_TRUE(joined);
+  // Said of a failure too: the bytes seen joined two answers before the last cut.
+  cuts = {50000, 70000};
+  ASSERT_FALSE(Download(nullptr, 2));
+  EXPECT_TRUE(joined);
 }
 
 TEST_F(Reanudar, ThePartialFileOutlivesTheRunAndIsResumedByTheNext) {
@@ -319,6 +326,7 @@ TEST_F(Reanudar, ThePartialFileOutlivesTheRunAndIsResumedByTheNext) {
   std::string error;
   ASSERT_FALSE(Download(&error, 1));
   EXPECT_EQ(error, "la conexión se cortó antes de recibir la respuesta completa");
+  EXPECT_FALSE(joined);
   // Kept under the updater's own names, with what it needs to resume.
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{".r.BMP.part", ".r.BMP.part-info"}));
   EXPECT_EQ(std::filesystem::file_size(dir.path() / ".r.BMP.part"), 70000u);
@@ -329,6 +337,7 @@ TEST_F(Reanudar, ThePartialFileOutlivesTheRunAndIsResumedByTheNext) {
   EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
   EXPECT_TRUE(seen == content);  // the kept part read back once, then the rest as it came
   EXPECT_EQ(asked.back(), "bytes=70000-|\"v1\"");
+  EXPECT_TRUE(joined);
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"r.BMP"});
 }
 
@@ -359,6 +368,7 @@ TEST_F(Reanudar, AChangedFileOrAServerWithoutRangesStartsFromZero) {
     ASSERT_TRUE(Download());
     EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);  // whole, never old bytes and new ones mixed
     EXPECT_TRUE(seen == content);
+    EXPECT_FALSE(joined);
     EXPECT_EQ(Truncations(), 0u);  // started again in a new file, not in the old one cut to zero
     std::vector<std::string> expected{"bytes=60000-|\"v1\""};
     if (std::string(change) == "shrunk" || std::string(change) == "wrong range start") expected.push_back("|");
@@ -373,6 +383,7 @@ TEST_F(Reanudar, AServerThatStopsHonouringRangesMidRunStartsTheObserverAgain) {
   ASSERT_TRUE(Download());
   EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
   EXPECT_TRUE(seen == content);
+  EXPECT_FALSE(joined);
   EXPECT_EQ(asked, (std::vector<std::string>{"|", "bytes=50000-|\"v1\""}));
 }
 
@@ -406,6 +417,37 @@ TEST_F(Reanudar, APartialFromAMirrorIsResumedFromItUnderTheValidatorCheck) {
   EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
   EXPECT_EQ(asked.back(), "bytes=70000-|\"v1\"");
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"r.BMP"});
+}
+
+// Every point where the download touches its file fails in turn, in a whole download and in one
+// whose first try is cut (what arrived before the cut is written when the next try begins): the
+// download then fails with a description and leaves no file under the package's name, or gives
+// the whole file; the next download gives it whole either way.
+TEST_F(Reanudar, AFileOperationThatFailsFailsTheDownloadOrIsOvercome) {
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/r.BMP";
+  for (const std::vector<size_t>& cut : {std::vector<size_t>{}, std::vector<size_t>{70000}}) {
+    SCOPED_TRACE(cut.empty() ? "whole" : "cut once");
+    cuts = cut;
+    ASSERT_TRUE(Download());
+    const size_t points = archivos.trace().size();
+    ASSERT_GE(points, 2u);
+    for (size_t point = 0; point < points; ++point) {
+      SCOPED_TRACE(archivos.trace()[point]);
+      std::filesystem::remove(dir.path() / "r.BMP");
+      cuts = cut;
+      archivos.Arm(FaultyFileAccess::Fault::kFailOnce, point);
+      std::string error;
+      if (DescargarArchivo(archivos, url, dir.path() / "r.BMP", {}, {2, 10ms}, &error)) {
+        EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
+      } else {
+        EXPECT_NE(error.find("no se pudo"), std::string::npos) << error;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "r.BMP"));
+      }
+      cuts.clear();
+      ASSERT_TRUE(Download());
+      EXPECT_TRUE(Read(dir.path() / "r.BMP") == content);
+    }
+  }
 }
 
 TEST_F(Reanudar, WithoutAValidatorNothingIsKept) {

@@ -10,4 +10,7 @@ namespace platform {
 // Throws std::filesystem::filesystem_error when the platform cannot tell.
 std::filesystem::path ProgramFolder();
 
+// The running executable itself, as ProgramFolder() finds it. Throws as ProgramFolder() does.
+std::filesystem::path ProgramFile();
+
 }  // namespace platform

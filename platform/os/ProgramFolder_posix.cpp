@@ -2,8 +2,8 @@
 
 namespace platform {
 
-std::filesystem::path ProgramFolder() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-}
+std::filesystem::path ProgramFile() { return std::filesystem::read_symlink("/proc/self/exe"); }
+
+std::filesystem::path ProgramFolder() { return ProgramFile().parent_path(); }
 
 }  // namespace platform

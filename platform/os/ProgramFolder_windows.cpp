@@ -7,7 +7,7 @@
 
 namespace platform {
 
-std::filesystem::path ProgramFolder() {
+std::filesystem::path ProgramFile() {
   // The path may be longer than MAX_PATH: grow the buffer until it fits.
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
@@ -18,10 +18,12 @@ std::filesystem::path ProgramFolder() {
     }
     if (length < buffer.size()) {
       buffer.resize(length);
-      return std::filesystem::path(buffer).parent_path();
+      return std::filesystem::path(buffer);
     }
     buffer.resize(buffer.size() * 2);
   }
 }
+
+std::filesystem::path ProgramFolder() { return ProgramFile().parent_path(); }
 
 }  // namespace platform

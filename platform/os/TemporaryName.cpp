@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::string_view kReplacementTag = ".tmp-";
 constexpr std::string_view kExtractionStart = ".unzip-", kRemovalStart = ".borrado-", kNumberedEnd = ".tmp";
-constexpr std::string_view kSetAsideTag = ".old-";
+constexpr std::string_view kSetAsideTag = ".old-", kStagedEnd = ".new";
 constexpr std::string_view kPartialEnd = ".part", kRecordEnd = ".part-info", kOldPartialTag = ".part-";
 
 bool Letters(std::string_view s) {
@@ -48,6 +48,7 @@ std::string TemporaryName(TemporaryKind kind, std::string_view of, std::string_v
     case TemporaryKind::kExtraction: return std::string(kExtractionStart) + std::string(unique) + std::string(kNumberedEnd);
     case TemporaryKind::kRemoval: return std::string(kRemovalStart) + std::string(unique) + std::string(kNumberedEnd);
     case TemporaryKind::kSetAside: return dotted + std::string(kSetAsideTag) + std::string(unique);
+    case TemporaryKind::kStaged: return dotted + std::string(kStagedEnd);
     case TemporaryKind::kPartial: return dotted + std::string(kPartialEnd);
     case TemporaryKind::kPartialRecord: return dotted + std::string(kRecordEnd);
     case TemporaryKind::kOldPartial: return dotted + std::string(kOldPartialTag) + std::string(unique);
@@ -78,6 +79,11 @@ std::optional<ParsedTemporary> ParseTemporaryName(std::string_view name) {
   if (name.ends_with(kPartialEnd)) {
     if (auto of = OfWithTag(name, kPartialEnd, 0, [](std::string_view s) { return s.empty(); })) {
       return ParsedTemporary{TemporaryKind::kPartial, *of};
+    }
+  }
+  if (name.ends_with(kStagedEnd)) {
+    if (auto of = OfWithTag(name, kStagedEnd, 0, [](std::string_view s) { return s.empty(); })) {
+      return ParsedTemporary{TemporaryKind::kStaged, *of};
     }
   }
   const size_t old = name.rfind(kSetAsideTag);

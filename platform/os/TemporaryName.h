@@ -14,7 +14,9 @@ enum class TemporaryKind {
   kReplacement,    // ".NAME.tmp-XXXXXX": NAME's new content before it is renamed over NAME
   kExtraction,     // ".unzip-PID-RANDOM-N.tmp": a file of a zip package before it takes its place
   kRemoval,        // ".borrado-PID-N.tmp": a file being deleted, moved aside first (Windows)
-  kSetAside,       // ".NAME.old-PID": a running NAME moved aside to be replaced (Windows)
+  kSetAside,       // ".NAME.old-PID": a running NAME moved aside to be replaced, or a copy of the running
+                   // program that puts its staged replacement in place once it has ended (Windows)
+  kStaged,         // ".NAME.new": the running program's new content, waiting for it to end (Windows)
   kPartial,        // ".NAME.part": the part of a download of NAME that has come
   kPartialRecord,  // ".NAME.part-info": what resuming that download needs
   kOldPartial,     // ".NAME.part-XXXXXX": a partial download of older builds (no longer made)
@@ -23,8 +25,8 @@ enum class TemporaryKind {
 // Every kind, for the code and the tests that must handle each of them.
 inline constexpr TemporaryKind kEveryTemporaryKind[] = {
     TemporaryKind::kReplacement, TemporaryKind::kExtraction,    TemporaryKind::kRemoval,
-    TemporaryKind::kSetAside,    TemporaryKind::kPartial,       TemporaryKind::kPartialRecord,
-    TemporaryKind::kOldPartial,
+    TemporaryKind::kSetAside,    TemporaryKind::kStaged,        TemporaryKind::kPartial,
+    TemporaryKind::kPartialRecord, TemporaryKind::kOldPartial,
 };
 
 // Letters and digits in the unique part of kReplacement and kOldPartial.
@@ -34,7 +36,7 @@ inline constexpr size_t kTemporaryRandomLetters = 6;
 // kRemoval, which belong to no one file). `unique` is the part that sets it apart from others of
 // its kind: kTemporaryRandomLetters letters and digits for kReplacement and kOldPartial ("XXXXXX"
 // as mkstemp's template), decimal numbers joined by "-" for kExtraction (three), kRemoval (two)
-// and kSetAside (one); kPartial and kPartialRecord have none.
+// and kSetAside (one); kStaged, kPartial and kPartialRecord have none.
 std::string TemporaryName(TemporaryKind kind, std::string_view of, std::string_view unique = {});
 
 struct ParsedTemporary {

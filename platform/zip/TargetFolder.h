@@ -77,7 +77,9 @@ class TargetFolder {
                          std::unique_ptr<TargetFile>& file) = 0;
 
   // Puts the file `from` of `folder` in the place of `to` in one step: whoever opens `to` finds
-  // the old file or the new one, never none. Replaces a file `to` that exists.
+  // the old file or the new one, never none. Replaces a file `to` that exists. When `to` is this
+  // running program and the system cannot replace it, the new file is staged instead and takes
+  // its place once the program has ended (ProgramReplacement.h).
   virtual int Replace(FolderId folder, std::string_view from, std::string_view to) = 0;
 
   // Removes the file `name` of `folder`.

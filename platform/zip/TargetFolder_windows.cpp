@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "platform/zip/TargetFolder.h"
+#include "platform/os/CaseInsensitivePath.h"
+#include "platform/os/ProgramFolder.h"
+#include "platform/os/ProgramReplacement.h"
 #include "platform/os/TemporaryName.h"
 #include "platform/os/WindowsHandle.h"
 #include "platform/os/WindowsText.h"
@@ -18,6 +21,15 @@ namespace platform {
 namespace {
 
 int LastError() { return ErrnoFromWindows(::GetLastError()); }
+
+// The file name of this program, or "" when it cannot be told.
+std::string ThisProgramName() {
+  try {
+    return Narrow(ProgramFile().filename().native());
+  } catch (const std::exception&) {
+    return {};
+  }
+}
 
 // Names that Windows takes for something else than a file of the folder: devices ("CON",
 // "nul.txt"), streams of another file ("a:b"), and names it would silently shorten ("a.", "a ").
@@ -166,11 +178,21 @@ class WindowsTargetFolder final : public TargetFolder {
     if (int error = Path(folder, from, source)) return error;
     if (int error = Path(folder, to, target)) return error;
     constexpr DWORD kFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-    if (::MoveFileExW(source.c_str(), target.c_str(), kFlags)) return 0;
+    if (::MoveFileExW(source.c_str(), target.c_str(), kFlags)) {
+      // Put in place at once: a version of it still staged from an earlier run is older.
+      if (EqualsIgnoringCase(to, ThisProgramName())) ::DeleteFileW(StagedReplacement(target).c_str());
+      return 0;
+    }
     const DWORD code = ::GetLastError();
     if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) return ErrnoFromWindows(code);
-    // A running program cannot be replaced, but it can be renamed: the old one moves aside (its
-    // name is free for a moment) and goes when it is no longer in use.
+    // This very program: its new version waits under its staged name, put in place when the run
+    // has ended (ProgramReplacement.h), so that its name never goes without a program.
+    if (IsThisProgram(target)) {
+      return ::MoveFileExW(source.c_str(), StagedReplacement(target).c_str(), kFlags) ? 0 : LastError();
+    }
+    // Another running program cannot be replaced, but it can be renamed: the old one moves aside
+    // (its name is free for a moment; a kill then leaves the package to be installed again by the
+    // next run) and goes when it is no longer in use.
     const std::filesystem::path aside =
         target.parent_path() / Widen(TemporaryName(TemporaryKind::kSetAside, Narrow(target.filename().native()),
                                                    std::to_string(::GetCurrentProcessId())));

@@ -15,6 +15,23 @@ std::string_view SinBlancos(std::string_view s) {
   return s;
 }
 
+// The key that must have signed `m` for an installation that trusts `claves`: the chain is
+// followed from its first line signed by one of `claves` to its last key; with no such line,
+// nullopt (one of `claves` must have signed). A later line not signed by the one before it breaks
+// the chain.
+std::optional<platform::Ed25519PublicKey> ClaveDeLaCadena(const Manifiesto& m,
+                                                          std::span<const platform::Ed25519PublicKey> claves) {
+  for (size_t i = 0; i < m.cadena.size(); ++i) {
+    if (std::none_of(claves.begin(), claves.end(), [&](const auto& k) { return FirmaLaClave(k, m.cadena[i]); })) continue;
+    if (const std::optional<size_t> rota = EslabonRoto(m.cadena, i)) {
+      throw ErrorFirma("la cadena de claves de la firma está rota: la clave " + std::to_string(*rota + 1) +
+                       " no está firmada por la anterior");
+    }
+    return m.cadena.back().clave;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<platform::Ed25519PublicKey> LeerClavesPublicas(std::string_view texto) {
@@ -40,25 +57,6 @@ std::string TextoParaElJugador(std::string_view detalle, std::string_view WebSit
   return "No se pudo comprobar que la actualización publicada sea auténtica, así que no se instaló nada y el juego "
          "sigue como estaba. Inténtelo de nuevo más tarde; si el problema continúa, consulte la página oficial en " +
          std::string(WebSite) + " . Detalle: " + std::string(detalle) + ".";
-}
-
-std::optional<platform::Ed25519PublicKey> ClaveDeLaCadena(const Manifiesto& m,
-                                                          std::span<const platform::Ed25519PublicKey> claves) {
-  const auto firmaLinea = [&](size_t i, const platform::Ed25519PublicKey& k) {
-    return platform::VerifyEd25519(k, TextoDeClave(m.cadena[i].clave), m.cadena[i].firma);
-  };
-  for (size_t i = 0; i < m.cadena.size(); ++i) {
-    const bool confiada = std::any_of(claves.begin(), claves.end(), [&](const auto& k) { return firmaLinea(i, k); });
-    if (!confiada) continue;
-    for (size_t j = i + 1; j < m.cadena.size(); ++j) {
-      if (!firmaLinea(j, m.cadena[j - 1].clave)) {
-        throw ErrorFirma("la cadena de claves de la firma está rota: la clave " + std::to_string(j + 1) +
-                         " no está firmada por la anterior");
-      }
-    }
-    return m.cadena.back().clave;
-  }
-  return std::nullopt;
 }
 
 Manifiesto ComprobarManifiesto(std::string_view manifiesto, std::string_view lista,

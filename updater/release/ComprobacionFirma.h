@@ -33,14 +33,6 @@ std::string TextoParaElJugador(std::string_view detalle, std::string_view WebSit
 // Throws ErrorActualizacion for a text with a key that is not 32 bytes in canonical base64.
 std::vector<platform::Ed25519PublicKey> LeerClavesPublicas(std::string_view texto);
 
-// The key that must have signed `m` for an installation that trusts `claves`: the chain is
-// followed from its first line signed by one of `claves`, every later line signed by the line
-// before it, to its last key; with no line signed by a trusted key, nullopt (one of `claves`
-// must have signed). Throws ErrorFirma when a line after the first followed one is not signed by
-// the key before it.
-std::optional<platform::Ed25519PublicKey> ClaveDeLaCadena(const Manifiesto& m,
-                                                          std::span<const platform::Ed25519PublicKey> claves);
-
 // Checks the manifest text `manifiesto` for the list bytes `lista` at the time `ahora` (seconds
 // since the epoch) and returns it. Throws ErrorFirma, in this order of checks, when it is
 // malformed, its key chain is broken, it is signed by none of `claves` (or, when the chain was

@@ -153,6 +153,17 @@ std::optional<std::vector<ClaveEncadenada>> LeerCadena(std::string_view texto, s
 
 std::string TextoDeClave(const platform::Ed25519PublicKey& clave) { return "valdoria-clave 1\n" + Base64(clave) + "\n"; }
 
+bool FirmaLaClave(const platform::Ed25519PublicKey& por, const ClaveEncadenada& linea) {
+  return platform::VerifyEd25519(por, TextoDeClave(linea.clave), linea.firma);
+}
+
+std::optional<size_t> EslabonRoto(std::span<const ClaveEncadenada> cadena, size_t desde) {
+  for (size_t j = desde + 1; j < cadena.size(); ++j) {
+    if (!FirmaLaClave(cadena[j - 1].clave, cadena[j])) return j;
+  }
+  return std::nullopt;
+}
+
 std::string LineaClave(const ClaveEncadenada& c) { return "clave " + Base64(c.clave) + " " + Base64(c.firma) + "\n"; }
 
 std::string TextoFirmado(std::span<const ClaveEncadenada> cadena, const platform::Sha256Digest& lista, int64_t caduca,

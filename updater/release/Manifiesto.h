@@ -65,6 +65,13 @@ std::optional<Manifiesto> LeerManifiesto(std::string_view texto, std::string* er
 // What the key before `clave` signs to hand over to it: "valdoria-clave 1\n<clave in base64>\n".
 std::string TextoDeClave(const platform::Ed25519PublicKey& clave);
 
+// Whether `linea` is signed by `por`, the key it claims to succeed.
+bool FirmaLaClave(const platform::Ed25519PublicKey& por, const ClaveEncadenada& linea);
+
+// The first line of `cadena` after line `desde` that is not signed by the line before it; nullopt
+// when every one is.
+std::optional<size_t> EslabonRoto(std::span<const ClaveEncadenada> cadena, size_t desde = 0);
+
 // One "clave" line, its LF included: the form of the chain in the manifest and in updater.claves.
 std::string LineaClave(const ClaveEncadenada& c);
 

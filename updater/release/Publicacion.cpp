@@ -111,14 +111,16 @@ std::vector<ClaveEncadenada> LeerCadenaDeCarpeta(const std::filesystem::path& ca
   std::string error;
   const std::optional<std::vector<ClaveEncadenada>> cadena = LeerCadena(LeerSiExiste(ruta), &error);
   if (!cadena) throw Error(ruta.string() + " no es una cadena de claves (" + error + ").");
-  for (size_t j = 1; j < cadena->size(); ++j) {
-    const ClaveEncadenada& c = (*cadena)[j];
-    if (!platform::VerifyEd25519((*cadena)[j - 1].clave, TextoDeClave(c.clave), c.firma)) {
-      throw Error(ruta.string() + " está rota: la clave de la línea " + std::to_string(j + 1) +
-                  " no está firmada por la de la línea anterior.");
-    }
+  if (const std::optional<size_t> rota = EslabonRoto(*cadena)) {
+    throw Error(ruta.string() + " está rota: la clave de la línea " + std::to_string(*rota + 1) +
+                " no está firmada por la de la línea anterior.");
   }
   return *cadena;
+}
+
+// "1 paquete", "2 paquetes": `n` and the words that follow it, singular or plural.
+std::string Contar(uint64_t n, const std::string& singular, const std::string& plural) {
+  return std::to_string(n) + " " + (n == 1 ? singular : plural);
 }
 
 // How much of a signature's validity is left, `restante` seconds, in whole days.
@@ -146,10 +148,6 @@ bool MismosBytes(const std::filesystem::path& a, const std::filesystem::path& b)
 }
 
 }  // namespace
-
-std::string Contar(uint64_t n, const std::string& singular, const std::string& plural) {
-  return std::to_string(n) + " " + (n == 1 ? singular : plural);
-}
 
 std::filesystem::path ArchivoDeUrl(const std::filesystem::path& carpeta, const std::string& URL) {
   const size_t esquema = URL.find("://");

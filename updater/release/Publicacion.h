@@ -52,9 +52,6 @@ std::string Rotar(const std::filesystem::path& vieja, const std::filesystem::pat
 std::string Comprobar(const std::string& publica, const std::filesystem::path& carpeta, int64_t ahora,
                       int64_t diasMinimos = 0);
 
-// "1 paquete", "2 paquetes": `n` and the words that follow it, singular or plural.
-std::string Contar(uint64_t n, const std::string& singular, const std::string& plural);
-
 // The file under `carpeta` that the URL's path names (percent escapes decoded; query ignored).
 // Throws for a URL that is not http(s) or whose path is empty or leaves the folder.
 std::filesystem::path ArchivoDeUrl(const std::filesystem::path& carpeta, const std::string& URL);

@@ -4,25 +4,19 @@
 // missing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "testing/EscenarioPublicaciones.h"
+#include "testing/WindowsStage.h"
 
 namespace updater::release {
 namespace {
 
 TEST(UpdaterWindows, EveryPlayerEndsWithTheSameInstallationAcrossReleasesAndAKeyChange) {
-  const char* prefix = std::getenv("WINEPREFIX");
-  const char* stage = std::getenv("VALDORIA_WINDOWS_E2E");
-  if (prefix == nullptr || !std::filesystem::exists(UPDATER_WINDOWS_PROGRAMA)) {
-    if (stage != nullptr && std::string(stage) == "1") FAIL() << "no Wine prefix or no " << UPDATER_WINDOWS_PROGRAMA;
-    GTEST_SKIP() << "needs the Windows build and a Wine prefix (the Windows stage of scripts/test)";
-  }
-  // Wine keeps files of its own in HOME: not in the program folders, which are compared whole.
-  platform::TempFolder home;
-  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + home.path().string(),
-                                        "WINEPREFIX=" + std::string(prefix), "WINEDEBUG=-all",
-                                        "WINEDLLOVERRIDES=mscoree,mshtml=", "UPDATER_TERMINAL=1"};
+  const std::string prefix = prueba::PrefijoDeLaEtapa();
+  if (prefix.empty()) return;
+  const platform::TempFolder home;
+  std::vector<std::string> env = prueba::EntornoWine(prefix, home.path());
+  env.push_back("UPDATER_TERMINAL=1");
   prueba::EscenarioPublicaciones escenario(
       [](const std::filesystem::path& prog) {
         std::filesystem::copy_file(UPDATER_WINDOWS_PROGRAMA, prog / "Updater.exe");

@@ -5,13 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/os/TempFolder.h"
-#include "testing/TestNginx.h"
+#include "testing/ArchivoDePrueba.h"
+#include "testing/InstalacionDePrueba.h"
 #include "testing/TestZip.h"
 #include "testing/UpdaterProcess.h"
-#include "testing/ArchivoDePrueba.h"
+#include "testing/WindowsStage.h"
 
 namespace updater::release {
 namespace {
@@ -23,14 +22,13 @@ using prueba::Leer;
 constexpr int kVersiones = 50;
 constexpr int kPaquetesPorVersion = 102;  // every version but the last; 49 * 102 + 2 = 5,000 entries
 
-class ReleaseGrande : public ::testing::Test {
+class ReleaseGrande : public prueba::InstalacionDePrueba<> {
  protected:
-  ReleaseGrande() : nginx(www.path()) {}
-
-  // The release, signed; the installation at the version before the last.
-  void Publicar() {
+  // The release, signed, and `programa` laid into the program folder as `nombre`, the installation
+  // at the version before the last.
+  void PublicarEInstalar(const std::filesystem::path& programa, const std::string& nombre) {
     const std::string privada = (claves.path() / "k").string();
-    publica = Ejecutar({"claves", privada}).substr(0, 44);
+    const std::string publica = Ejecutar({"claves", privada}).substr(0, 44);
     for (int v = 1; v < kVersiones; ++v) {
       std::vector<std::string> args = {"nueva", www.path().string(), std::to_string(v), "http://" + nginx.Host()};
       for (int i = 0; i < kPaquetesPorVersion; ++i) {
@@ -48,10 +46,8 @@ class ReleaseGrande : public ::testing::Test {
               (paquetes.path() / "nuevo1.zip").string(), (paquetes.path() / "nuevo2.zip").string()});
     Ejecutar({"firmar", privada, www.path().string()});
     EXPECT_GT(std::filesystem::file_size(www.path() / "updater.txt.sig"), 1024u * 1024u);
-    Escribir(prog.path() / "Configs.ini", "[INIT]\r\nversion=" + std::to_string(kVersiones - 1) + "\r\n");
-    Escribir(prog.path() / "Updater.ini",
-             "[Updater]\r\nHost=" + nginx.Host() + "\r\nPublicKey=" + publica + "\r\n");
-    std::filesystem::create_directory(prog.path() / "TMP");
+    Instalar(programa, nombre, "[INIT]\r\nversion=" + std::to_string(kVersiones - 1) + "\r\n");
+    EscribirUpdaterIni("PublicKey=" + publica + "\r\n");
   }
 
   std::string Ejecutar(const std::vector<std::string>& args) {
@@ -69,14 +65,11 @@ class ReleaseGrande : public ::testing::Test {
     EXPECT_EQ(Leer(prog.path() / "Datos/dos.txt"), "dos");
   }
 
-  platform::TempFolder prog, www, claves, paquetes;
-  platform::TestNginx nginx;
-  std::string publica;
+  platform::TempFolder claves, paquetes;
 };
 
 TEST_F(ReleaseGrande, TheUpdaterInstallsTheNewestEntriesOfA5000EntryRelease) {
-  Publicar();
-  prueba::InstalarPrograma(UPDATER_PROGRAMA, prog.path());
+  PublicarEInstalar(UPDATER_PROGRAMA, "Updater");
   EsperarInstalado(prueba::Ejecutar(prog.path() / "Updater", "n\n", {"PATH=/usr/bin:/bin", "HOME=" + prog.path().string()}));
 }
 
@@ -84,19 +77,13 @@ TEST_F(ReleaseGrande, TheUpdaterInstallsTheNewestEntriesOfA5000EntryRelease) {
 class UpdaterWindows : public ReleaseGrande {};
 
 TEST_F(UpdaterWindows, TheWindowsUpdaterInstallsTheNewestEntriesOfA5000EntryRelease) {
-  const char* prefix = std::getenv("WINEPREFIX");
-  const char* stage = std::getenv("VALDORIA_WINDOWS_E2E");
-  if (prefix == nullptr || !std::filesystem::exists(UPDATER_WINDOWS_PROGRAMA)) {
-    if (stage != nullptr && std::string(stage) == "1") FAIL() << "no Wine prefix or no " << UPDATER_WINDOWS_PROGRAMA;
-    GTEST_SKIP() << "needs the Windows build and a Wine prefix (the Windows stage of scripts/test)";
-  }
-  Publicar();
-  std::filesystem::copy_file(UPDATER_WINDOWS_PROGRAMA, prog.path() / "Updater.exe");
+  const std::string prefix = prueba::PrefijoDeLaEtapa();
+  if (prefix.empty()) return;
+  PublicarEInstalar(UPDATER_WINDOWS_PROGRAMA, "Updater.exe");
   const platform::TempFolder home;
-  EsperarInstalado(prueba::Ejecutar("/usr/bin/wine", "n\n",
-                                    {"PATH=/usr/bin:/bin", "HOME=" + home.path().string(), std::string("WINEPREFIX=") + prefix,
-                                     "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", "UPDATER_TERMINAL=1"},
-                                    {(prog.path() / "Updater.exe").string()}));
+  std::vector<std::string> env = prueba::EntornoWine(prefix, home.path());
+  env.push_back("UPDATER_TERMINAL=1");
+  EsperarInstalado(prueba::Ejecutar("/usr/bin/wine", "n\n", env, {(prog.path() / "Updater.exe").string()}));
 }
 
 }  // namespace

@@ -143,11 +143,25 @@ TEST(PublicacionesTest, EveryPlayerEndsWithTheSameInstallationAcrossReleasesAndA
   escenario.Ejecutar();
 }
 
+// The crypto of signed releases lives in a module beside the program: an unsigned run needs none.
 TEST_F(UpdaterFirmadoTest, WithoutPublicKeyAnUnsignedListStillWorks) {
   std::filesystem::remove(www.path() / "updater.txt.sig");
+  std::filesystem::remove(prog.path() / "UpdaterCrypto.so");
   prueba::Salida s = Run("");
   EXPECT_EQ(s.status, 0) << s.out;
   EXPECT_EQ(Leer(prog.path() / "Configs.ini"), "[INIT]\r\nversion= 4\r\n\r\n[SONIDO]\r\nMusica=1\r\n");
+}
+
+// A signed release is never taken unchecked: without the module the run stops, saying why.
+TEST_F(UpdaterFirmadoTest, WithoutTheCryptoModuleASignedReleaseStopsTheRun) {
+  std::filesystem::remove(prog.path() / "UpdaterCrypto.so");
+  Configurar(clave1);
+  const auto antes = prueba::FotoDeCarpeta(prog.path());
+  prueba::Salida s = Run(clave1);
+  EXPECT_EQ(s.status, 1) << s.out;
+  EXPECT_THAT(s.out, HasSubstr("Valdoria - Brisvel\nNo se pueden comprobar las firmas de las actualizaciones: no se "
+                               "pudo cargar UpdaterCrypto.so ("));
+  EXPECT_EQ(prueba::FotoDeCarpeta(prog.path()), antes);
 }
 
 }  // namespace
