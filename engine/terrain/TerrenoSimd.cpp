@@ -38,6 +38,21 @@ inline size_t Cabeza(const uint8_t* colores, size_t alineacion, size_t n) {
   return cabeza < n ? cabeza : n;
 }
 
+// The entries of forms written as one template per alpha rule or per height test.
+using MezclaCon = void (*)(uint8_t*, const uint8_t*, const uint8_t*, size_t, uint8_t, uint8_t, uint8_t);
+using OscureceCon = void (*)(uint8_t*, const uint8_t*, const int16_t*, size_t);
+
+template <MezclaCon kOpaco, MezclaCon kConAlfa>
+void MezclarSegunAlfa(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, size_t n, uint8_t r,
+                      uint8_t g, uint8_t b, bool opaco) {
+  (opaco ? kOpaco : kConAlfa)(dst, src, intensidad, n, r, g, b);
+}
+
+template <OscureceCon kConAlturas, OscureceCon kSinAlturas>
+void OscurecerSegunAlturas(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas, size_t n) {
+  (alturas != nullptr ? kConAlturas : kSinAlturas)(colores, sombra, alturas, n);
+}
+
 // ---- SSE2 ----
 
 struct TintaSse2 {
@@ -90,14 +105,6 @@ void MezclarSse2Con(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad,
   Escalar().Mezclar(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b, kOpaco);
 }
 
-void MezclarSse2(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, size_t n, uint8_t r,
-                 uint8_t g, uint8_t b, bool opaco) {
-  if (opaco) {
-    MezclarSse2Con<true>(dst, src, intensidad, n, r, g, b);
-  } else {
-    MezclarSse2Con<false>(dst, src, intensidad, n, r, g, b);
-  }
-}
 
 // Four colours; f32 holds each colour's factor 255 - s in both of its 16-bit halves.
 inline __m128i OscureceSse2(__m128i c, __m128i f32) {
@@ -245,7 +252,7 @@ void NormalesSse2(qvVECTOR* normales, const AUDT* alturas, size_t n) {
   Escalar().Normales(normales + k, alturas + k, n - k);
 }
 
-constexpr Kernels kSse2{"sse2", MezclarSse2, OscurecerSse2, SombrasSse2, NormalesSse2};
+constexpr Kernels kSse2{"sse2", MezclarSegunAlfa<MezclarSse2Con<true>, MezclarSse2Con<false>>, OscurecerSse2, SombrasSse2, NormalesSse2};
 
 // ---- AVX2: eight colours or four records per step ----
 
@@ -313,14 +320,6 @@ AVX2 void MezclarAvx2Con(uint8_t* dst, const uint8_t* src, const uint8_t* intens
   Escalar().Mezclar(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b, kOpaco);
 }
 
-void MezclarAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, size_t n, uint8_t r,
-                 uint8_t g, uint8_t b, bool opaco) {
-  if (opaco) {
-    MezclarAvx2Con<true>(dst, src, intensidad, n, r, g, b);
-  } else {
-    MezclarAvx2Con<false>(dst, src, intensidad, n, r, g, b);
-  }
-}
 
 // Spreads eight shadow bytes at p over eight colours as the factors (255 - s) << 8, one in each
 // 16-bit half: a high multiply by it is the darkening (x * (255 - s)) >> 8 of a channel in the low
@@ -360,13 +359,6 @@ AVX2 void OscurecerAvx2Con(uint8_t* colores, const uint8_t* sombra, const int16_
   Escalar().Oscurecer(colores + 4 * k, sombra + k, kConAlturas ? alturas + k : nullptr, n - k);
 }
 
-void OscurecerAvx2(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas, size_t n) {
-  if (alturas != nullptr) {
-    OscurecerAvx2Con<true>(colores, sombra, alturas, n);
-  } else {
-    OscurecerAvx2Con<false>(colores, sombra, nullptr, n);
-  }
-}
 
 AVX2 void SombrasAvx2(uint8_t* sombra, const qvVECTOR* normales, size_t n, qvVECTOR sol) {
   const __m256d sx = _mm256_set1_pd(sol.x), sy = _mm256_set1_pd(sol.y), sz = _mm256_set1_pd(sol.z);
@@ -440,7 +432,9 @@ AVX2 void NormalesAvx2(qvVECTOR* normales, const AUDT* alturas, size_t n) {
 // are bound by vector instructions (about four a cycle), not by memory: on an AVX-512 EPYC, with
 // these forms run as they are, 31 interleaved runs gave Recalcular 3.17x memcpy of the colours,
 // Refresh 2.85x, SombrearMapa 2.67x, SombrearMapaHQ 2.12x (a plain AVX2 copy loop: 1.2x).
-constexpr Kernels kAvx2{"avx2", MezclarAvx2, OscurecerAvx2, SombrasAvx2, NormalesAvx2};
+constexpr Kernels kAvx2{"avx2", MezclarSegunAlfa<MezclarAvx2Con<true>, MezclarAvx2Con<false>>,
+                        OscurecerSegunAlturas<OscurecerAvx2Con<true>, OscurecerAvx2Con<false>>,
+                        SombrasAvx2, NormalesAvx2};
 
 #undef AVX2
 
@@ -521,14 +515,6 @@ AVX512 void MezclarAvx512Con(uint8_t* dst, const uint8_t* src, const uint8_t* in
   Escalar().Mezclar(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b, kOpaco);
 }
 
-void MezclarAvx512(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, size_t n,
-                   uint8_t r, uint8_t g, uint8_t b, bool opaco) {
-  if (opaco) {
-    MezclarAvx512Con<true>(dst, src, intensidad, n, r, g, b);
-  } else {
-    MezclarAvx512Con<false>(dst, src, intensidad, n, r, g, b);
-  }
-}
 
 // The shadow factors of sixteen colours, as FactoresAvx2 spreads them.
 AVX512 inline __m512i FactoresAvx512(const uint8_t* p) {
@@ -561,13 +547,6 @@ AVX512 void OscurecerAvx512Con(uint8_t* colores, const uint8_t* sombra, const in
   Escalar().Oscurecer(colores + 4 * k, sombra + k, kConAlturas ? alturas + k : nullptr, n - k);
 }
 
-void OscurecerAvx512(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas, size_t n) {
-  if (alturas != nullptr) {
-    OscurecerAvx512Con<true>(colores, sombra, alturas, n);
-  } else {
-    OscurecerAvx512Con<false>(colores, sombra, nullptr, n);
-  }
-}
 
 // The form CTerreno takes where AVX-512BW is there without VBMI, chosen pass by pass by
 // CTerreno_bench on an AVX-512 server (255 x 255, medians of 15 to 31 interleaved runs): the colour
@@ -576,7 +555,9 @@ void OscurecerAvx512(uint8_t* colores, const uint8_t* sombra, const int16_t* alt
 // 2.12x); the shadow and normal passes are bound by their divisions, roots and double-precision
 // steps, where wider vectors gained nothing (normals with the doubles eight to a register: 3.0x the
 // scalar form against AVX2's 3.1x), so the AVX2 ones stay.
-constexpr Kernels kAvx512{"avx512bw", MezclarAvx512, OscurecerAvx512, SombrasAvx2, NormalesAvx2};
+constexpr Kernels kAvx512{"avx512bw", MezclarSegunAlfa<MezclarAvx512Con<true>, MezclarAvx512Con<false>>,
+                          OscurecerSegunAlturas<OscurecerAvx512Con<true>, OscurecerAvx512Con<false>>,
+                          SombrasAvx2, NormalesAvx2};
 
 #undef AVX512
 
@@ -638,8 +619,8 @@ alignas(64) constexpr std::array<uint8_t, 64> kAzulRojo = HacerAzulRojo();
 template <bool kOpaco>
 AVX512VBMI void MezclarVbmiCon(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad,
                                size_t n, uint8_t r, uint8_t g, uint8_t b) {
-  const __mmask64 rgb = MascaraRgb();
-  const __mmask64 bajos = BytesNoNulos(_mm512_set1_epi16(0x00FF));
+  // Immediates are fine here, in the 64-bit build (and measured faster than MascaraRgb).
+  constexpr __mmask64 rgb = 0x7777777777777777ull, bajos = 0x5555555555555555ull;
   const uint8_t tinta[3] = {b, g, r};
   __m512i par[3], par255[3], canal[3];
   for (size_t q = 0; q < 3; ++q) {
@@ -674,14 +655,6 @@ AVX512VBMI void MezclarVbmiCon(uint8_t* dst, const uint8_t* src, const uint8_t* 
   MezclarAvx512Con<kOpaco>(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b);
 }
 
-void MezclarVbmi(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, size_t n,
-                 uint8_t r, uint8_t g, uint8_t b, bool opaco) {
-  if (opaco) {
-    MezclarVbmiCon<true>(dst, src, intensidad, n, r, g, b);
-  } else {
-    MezclarVbmiCon<false>(dst, src, intensidad, n, r, g, b);
-  }
-}
 // Darkening: blue and green in the high byte of their lanes, so that a high multiply leaves their
 // results in the low byte; red in the low byte, so that a low multiply leaves its result in the
 // high byte, beside blue's.
@@ -689,9 +662,8 @@ alignas(64) constexpr TablasPlanas kTablasOscurecer = HacerTablasPlanas({1, 1, 0
 
 AVX512VBMI void OscurecerConAlturasVbmi(uint8_t* colores, const uint8_t* sombra,
                                         const int16_t* alturas, size_t n) {
-  const __mmask64 rgb = MascaraRgb();
-  const __mmask64 bajos = BytesNoNulos(_mm512_set1_epi16(0x00FF));
-  const __mmask64 altosK = BytesNoNulos(_mm512_set1_epi16(static_cast<int16_t>(0xFF00)));
+  constexpr __mmask64 rgb = 0x7777777777777777ull, bajos = 0x5555555555555555ull;
+  constexpr __mmask64 altosK = 0xAAAAAAAAAAAAAAAAull;
   const __m512i azul = _mm512_load_si512(kTablasOscurecer.canal[0]);
   const __m512i verde = _mm512_load_si512(kTablasOscurecer.canal[1]);
   const __m512i rojo = _mm512_load_si512(kTablasOscurecer.canal[2]);
@@ -723,20 +695,15 @@ AVX512VBMI void OscurecerConAlturasVbmi(uint8_t* colores, const uint8_t* sombra,
   OscurecerAvx512Con<true>(colores + 4 * k, sombra + k, alturas + k, n - k);
 }
 
-// On planes only where the heights are tested: they come as one bit a colour there. Without them
-// the permutes cost more than the lanes they save (SombrearMapaHQ 1.21x memcpy against 1.13x).
-void OscurecerVbmi(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas, size_t n) {
-  if (alturas != nullptr) {
-    OscurecerConAlturasVbmi(colores, sombra, alturas, n);
-  } else {
-    OscurecerAvx512Con<false>(colores, sombra, nullptr, n);
-  }
-}
-
 // The form CTerreno takes where VBMI is there too (same server, 31 interleaved runs, against memcpy
 // of the colours): Recalcular 1.37x (AVX-512BW 1.59x), Refresh 1.34x (1.63x), SombrearMapa 1.33x
 // (1.47x); SombrearMapaHQ stays with the AVX-512BW form (1.12x).
-constexpr Kernels kAvx512Vbmi{"avx512vbmi", MezclarVbmi, OscurecerVbmi, SombrasAvx2, NormalesAvx2};
+// Darkening on planes only where the heights are tested: they come as one bit a colour there.
+// Without them the permutes cost more than the lanes they save (SombrearMapaHQ 1.21x memcpy against
+// 1.13x).
+constexpr Kernels kAvx512Vbmi{"avx512vbmi", MezclarSegunAlfa<MezclarVbmiCon<true>, MezclarVbmiCon<false>>,
+                              OscurecerSegunAlturas<OscurecerConAlturasVbmi, OscurecerAvx512Con<false>>,
+                              SombrasAvx2, NormalesAvx2};
 
 #undef AVX512VBMI
 
