@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct ProcessOptions {
   std::vector<std::string> environment;  // "NAME=value" added to the benchmark's environment
   std::string input = "/dev/null";       // standard input
   std::string output = "/dev/null";      // standard output (standard error stays the terminal's)
+  // The peak is the program's own, not at least this benchmark's size (below): it is started by
+  // the build's `medir`, a small process, whose start (about a millisecond) is then timed too.
+  bool own_peak = false;
 };
 
 struct ProcessRun {
@@ -35,11 +39,16 @@ struct ProcessRun {
 // Runs `argv` (argv[0] a path, or a name looked up in PATH) to its end. The child starts as a
 // copy of this process, whose resident size the kernel counts into the child's peak: the peak
 // is reset to this process's current size first, so a child's peak is its own or, at least,
-// this benchmark's current size (a few MiB; keep large buffers out of the benchmark).
+// this benchmark's current size (a few MiB; keep large buffers out of the benchmark), unless
+// `options.own_peak` has it started from a small process.
 // Throws std::runtime_error when it cannot start or does not exit with status 0.
 inline ProcessRun RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {}) {
+  std::vector<std::string> command = argv;
+  const std::filesystem::path peak_file =
+      std::filesystem::temp_directory_path() / ("valdoria-pico-" + std::to_string(::getpid()));
+  if (options.own_peak) command.insert(command.begin(), {VALDORIA_MEDIR, peak_file.string()});
   std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : command) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   std::vector<std::string> env_strings = options.environment;
   std::vector<char*> env;
@@ -69,7 +78,14 @@ inline ProcessRun RunProcess(const std::vector<std::string>& argv, const Process
   if (::wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("lost " + argv[0]);
   const auto end = std::chrono::steady_clock::now();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(argv[0] + " failed");
-  return {std::chrono::duration<double>(end - start).count(), static_cast<double>(usage.ru_maxrss) / 1024.0};
+  double peak_kib = static_cast<double>(usage.ru_maxrss);
+  if (options.own_peak) {
+    std::ifstream in(peak_file);
+    if (!(in >> peak_kib)) throw std::runtime_error("no peak of " + argv[0]);
+    in.close();
+    std::filesystem::remove(peak_file);
+  }
+  return {std::chrono::duration<double>(end - start).count(), peak_kib / 1024.0};
 }
 
 // A program of the build, by its path relative to the build folder's root. The benchmark itself

@@ -48,6 +48,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return a == nullptr || b == nullptr ? Figure{} : PairedRatios(a->seconds, b->seconds);
   }
 
+  // How much higher the highest `counter` of benchmark `more` is than that of `fewer` (one figure,
+  // n=1); none when either did not run.
+  Figure Growth(const std::string& more, const std::string& fewer, const std::string& counter = "peak_MiB") const {
+    const Samples* a = Find(more);
+    const Samples* b = Find(fewer);
+    if (a == nullptr || b == nullptr || !a->highest.count(counter) || !b->highest.count(counter)) return {};
+    const double d = a->highest.at(counter) - b->highest.at(counter);
+    return {d, d, d, 1};
+  }
+
   // For every benchmark "<ours>/<case>" with a "<baseline>/<case>": both medians with their spread,
   // the time ratio ours / baseline of the medians, and the spread of the ratios of the repetitions
   // taken in the order they ran (the i-th of ours against the i-th of the baseline).

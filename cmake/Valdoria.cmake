@@ -28,10 +28,9 @@ if(VALDORIA_FUZZ)
   add_custom_target(fuzzers)
 endif()
 
-# Link options of the program's own modules (UpdaterWindow.so, UpdaterZip.so, UpdaterCrypto.so):
-# only their entry point is exported, and every symbol they use must be found at link time. Not with
-# clang's sanitizers, whose runtime is linked statically into the program and leaves its symbols to
-# it.
+# Link options of the program's own modules (UpdaterWindow.so, UpdaterCrypto.so): only their entry
+# point is exported, and every symbol they use must be found at link time. Not with clang's
+# sanitizers, whose runtime is linked statically into the program and leaves its symbols to it.
 set(VALDORIA_MODULE_LINK_OPTIONS -Wl,--exclude-libs,ALL)
 if(NOT VALDORIA_FUZZ)
   list(APPEND VALDORIA_MODULE_LINK_OPTIONS -Wl,-z,defs)
@@ -109,7 +108,9 @@ function(valdoria_bench name)
     return()
   endif()
   valdoria_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} benchmark::benchmark Threads::Threads)
-  target_compile_definitions(${name} PRIVATE VALDORIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(${name} PRIVATE VALDORIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VALDORIA_MEDIR="${PROJECT_BINARY_DIR}/bench/medir")
+  add_dependencies(${name} medir)
 endfunction()
 
 # valdoria_fuzz(NAME SOURCES ... [LIBS ...]): a libFuzzer target, built only with VALDORIA_FUZZ.

@@ -69,12 +69,12 @@ inline Salida Ejecutar(const std::filesystem::path& program, const std::string& 
 }
 
 // Lays the built program `program` into the program folder `folder` under the name it is given
-// there, with the modules it loads from beside itself (the zip reading, the crypto of signed
-// releases; the window is the window tests' own business).
+// there, with the module it loads from beside itself (the crypto of signed releases; the window
+// is the window tests' own business).
 inline void InstalarPrograma(const std::filesystem::path& program, const std::filesystem::path& folder,
                              const std::string& name = "Updater") {
   std::filesystem::copy_file(program, folder / name);
-  for (const char* module : {"UpdaterZip.so", "UpdaterCrypto.so"}) {
+  for (const char* module : {"UpdaterCrypto.so"}) {
     const std::filesystem::path path = program.parent_path() / module;
     if (std::filesystem::exists(path)) std::filesystem::copy_file(path, folder / module);
   }

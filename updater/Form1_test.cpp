@@ -268,8 +268,7 @@ TEST(Form1, TheErrorAndNoUpdatesBoxesShowTheirWholeTextAndAnswerMouseAndEscape) 
     publicada = c.publicada;
     // The box's text as the terminal mode prints it: the title line, then the text. With
     // UPDATER_TERMINAL=1 the run stays in the terminal although a display is there, and loads no
-    // window library; installing nothing, it loads no zip library either, and checking no
-    // signature, no crypto library.
+    // window library; checking no signature, it loads no crypto library.
     platform::TempFolder loader_log;
     const prueba::Salida terminal =
         prueba::Ejecutar(prog.path() / "Updater", "",
@@ -280,8 +279,8 @@ TEST(Form1, TheErrorAndNoUpdatesBoxesShowTheirWholeTextAndAnswerMouseAndEscape) 
     for (const auto& f : std::filesystem::directory_iterator(loader_log.path())) loaded += prueba::Leer(f.path());
     EXPECT_NE(loaded.find("libcurl"), std::string::npos) << "no loader log";
     for (const char* library :
-         {"libSDL2", "libfontconfig", "libfreetype", "UpdaterWindow", "libX11", "libarchive", "UpdaterZip",
-          "libgcrypt", "libgpg-error", "UpdaterCrypto"}) {
+         {"libSDL2", "libfontconfig", "libfreetype", "UpdaterWindow", "libX11", "libarchive", "libgcrypt",
+          "libgpg-error", "UpdaterCrypto"}) {
       EXPECT_EQ(loaded.find(library), std::string::npos) << library << " loaded in the terminal";
     }
     const size_t title = terminal.out.find("Valdoria - Brisvel\n");

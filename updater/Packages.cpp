@@ -118,15 +118,22 @@ bool DescargarUnaVez(const Actualizacion& a, const std::filesystem::path& destin
 // part was kept by an earlier run (written by another version of the file, or damaged on the disk)
 // or by an earlier try of this one (the file replaced on the server between the two answers, a
 // mirror's other copy under the same validator). It is downloaded once more, whole, before it
-// counts as failed; never more than once.
+// counts as failed; never more than once. The server whose answer brought refused bytes is tried
+// after the others, by that whole try and by the rest of the run: a mirror's wrong copy would
+// fail it again where the host or another mirror has the right one.
 bool Descargar(const Actualizacion& a, const std::filesystem::path& destino, const platform::TransferTimeouts& timeouts,
                const release::PaqueteFirmado* firmado, platform::Servidores* servidores, std::string& error,
                const std::function<void(uint64_t)>& recibidos, bool& rechazada) {
   bool reanudada = false;
-  if (DescargarUnaVez(a, destino, timeouts, firmado, servidores, error, recibidos, rechazada, reanudada)) return true;
+  const auto intentar = [&] {
+    if (DescargarUnaVez(a, destino, timeouts, firmado, servidores, error, recibidos, rechazada, reanudada)) return true;
+    if (rechazada && servidores != nullptr) servidores->DesconfiarDelUltimo();
+    return false;
+  };
+  if (intentar()) return true;
   // A refusal by the signature keeps nothing to resume (checked all the same): the next try is whole.
   if (!reanudada || !rechazada || platform::HayDescargaParcial(destino)) return false;
-  return DescargarUnaVez(a, destino, timeouts, firmado, servidores, error, recibidos, rechazada, reanudada);
+  return intentar();
 }
 
 }  // namespace

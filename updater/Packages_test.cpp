@@ -214,6 +214,44 @@ TEST_F(Descargas, APackageThatChangedBetweenTheAnswersOfOneRunIsDownloadedWholeO
   }
 }
 
+// The list's host cuts the connection mid-package and the mirror that continues it sends another
+// copy under the same validator: the whole try goes to the host, or to a healthy mirror, and so
+// does the next package, which that mirror has wrong as well.
+TEST_F(Descargas, AServerWhoseBytesFailedTheSignatureIsTriedAfterTheOthers) {
+  std::string content;
+  for (int i = 0; content.size() < 50000; ++i) content += "byte firmado " + std::to_string(i) + "\n";
+  std::string other = content;
+  other[30000] = '!';
+  for (const bool healthy_mirror : {false, true}) {
+    SCOPED_TRACE(healthy_mirror ? "a healthy mirror after the wrong one" : "the wrong mirror alone");
+    // Cut after 20000 bytes of its first answer, whole ever after.
+    platform::test::TestChangingFile host("/9.BMP", {content, content, content, 20000});
+    // Every answer whole or in part from the other copy, under the host's validator.
+    platform::test::TestChangingFile wrong("/9.BMP", {other, other, other, other.size()});
+    platform::test::TestChangingFile healthy("/9.BMP", {content, content, content, content.size()});
+    host.Put("/10.BMP", "diez");
+    wrong.Put("/10.BMP", "DIEZ");
+    healthy.Put("/10.BMP", "diez");
+    platform::Servidores servidores(host.Host());
+    servidores.PonerEspejos(healthy_mirror ? std::vector<std::string>{wrong.Host(), healthy.Host()}
+                                           : std::vector<std::string>{wrong.Host()});
+    run.CantidadActualizaciones = 2;
+    run.Actualizaciones(1) = {host.Url("/9.BMP"), "9.BMP"};
+    run.Actualizaciones(2) = {host.Url("/10.BMP"), "10.BMP"};
+    const release::PaqueteFirmado firmados[] = {{platform::Sha256Of(content), content.size(), host.Url("/9.BMP")},
+                                                {platform::Sha256Of("diez"), 4, host.Url("/10.BMP")}};
+    DescargarActualizaciones(run, dir.path(), {}, estado, firmados, nullptr, &servidores);
+    EXPECT_TRUE(prueba::Leer(dir.path() / "tmp" / "9.BMP") == content);
+    EXPECT_EQ(prueba::Leer(dir.path() / "tmp" / "10.BMP"), "diez");
+    using Ranges = std::vector<std::string>;
+    EXPECT_EQ(wrong.ranges(), Ranges{"bytes=20000-"});
+    EXPECT_EQ(host.ranges(), (healthy_mirror ? Ranges{""} : Ranges{"", ""}));
+    EXPECT_EQ(healthy.ranges(), healthy_mirror ? Ranges{""} : Ranges{});
+    std::filesystem::remove(dir.path() / "tmp" / "9.BMP");
+    std::filesystem::remove(dir.path() / "tmp" / "10.BMP");
+  }
+}
+
 TEST(EsNombrePlano, OnlyPlainNamesAreUsedInPaths) {
   for (const char* plano : {"12.BMP", "readme.txt", "a b.zip", "...", ""}) EXPECT_TRUE(EsNombrePlano(plano)) << plano;
   for (const char* no : {"..\\x.BMP", "a/b", "C:x.zip", ".", ".."}) EXPECT_FALSE(EsNombrePlano(no)) << no;

@@ -267,6 +267,23 @@ std::string Mapa() {
   return content;
 }
 
+// `server` serves a list of 7.map (version 5) on itself, signed for `content` by a new key; the
+// installation in `prog` trusts that key, takes `server` for the list's host (with `mas` further
+// settings) and has version 3.
+void PublicarMapaFirmado(platform::test::TestChangingFile& server, const std::string& content,
+                         const std::filesystem::path& prog, const std::string& mas = "") {
+  const std::string list = "5#" + server.Url("/7.map");
+  server.Put("/updater.txt", list);
+  const platform::Ed25519KeyPair par = platform::GenerateEd25519();
+  const std::vector<release::PaqueteFirmado> firmados{
+      {platform::Sha256Of(content), content.size(), server.Url("/7.map")}};
+  server.Put("/updater.txt.sig", release::FirmarManifiesto(par.privateKey, platform::Sha256Of(list),
+                                                           release::AhoraUtc() + 86400, firmados));
+  Escribir(prog / "Updater.ini", "[Updater]\r\nHost=" + server.Host() + "\r\nPublicKey=" +
+                                    release::Base64(par.publicKey) + "\r\n" + mas);
+  Escribir(prog / "Configs.ini", kConfigs);
+}
+
 TEST_F(UpdaterWindows, ASignedPackageWhoseKeptPartWasSpoiledIsDownloadedWholeInTheSameRun) {
   const std::string content = Mapa();
   Publicar("updater.txt", "5#" + Url("p/7.map"));
@@ -326,16 +343,7 @@ TEST_F(UpdaterWindows, ASignedPackageThatChangedBetweenTwoAnswersIsDownloadedWho
     SCOPED_TRACE(whole_differs_too ? "the whole copy differs too" : "the whole copy is right");
     const std::string mapas = Leer(prog.path() / "Mapas/Mapas.VDR");
     platform::test::TestChangingFile server("/7.map", {content, other, whole_differs_too ? other : content, 8000});
-    const std::string list = "5#" + server.Url("/7.map");
-    server.Put("/updater.txt", list);
-    const platform::Ed25519KeyPair par = platform::GenerateEd25519();
-    const std::vector<release::PaqueteFirmado> firmados{
-        {platform::Sha256Of(content), content.size(), server.Url("/7.map")}};
-    server.Put("/updater.txt.sig", release::FirmarManifiesto(par.privateKey, platform::Sha256Of(list),
-                                                             release::AhoraUtc() + 86400, firmados));
-    Escribir(prog.path() / "Updater.ini", "[Updater]\r\nHost=" + server.Host() + "\r\nPublicKey=" +
-                                              release::Base64(par.publicKey) + "\r\n");
-    Escribir(prog.path() / "Configs.ini", kConfigs);
+    PublicarMapaFirmado(server, content, prog.path());
     const prueba::Salida s = Run("n\n");
     EXPECT_EQ(server.ranges(), (std::vector<std::string>{"", "bytes=8000-", ""}));
     EXPECT_TRUE(std::filesystem::is_empty(prog.path() / "TMP"));
@@ -351,6 +359,24 @@ TEST_F(UpdaterWindows, ASignedPackageThatChangedBetweenTwoAnswersIsDownloadedWho
       EXPECT_NE(Leer(prog.path() / "Configs.ini").find("version= 5\r\n"), std::string::npos);
     }
   }
+}
+
+// The list's host cuts the connection mid-package and its mirror continues it from another copy
+// under the same validator: the whole download that follows comes from the host, not from the
+// mirror that sent the wrong bytes, and the package installs.
+TEST_F(UpdaterWindows, TheWholeRetryOfAPackageThatAMirrorSentWrongComesFromTheHost) {
+  const std::string content = Mapa();
+  std::string other = content;
+  other[15000] = '!';
+  platform::test::TestChangingFile host("/7.map", {content, content, content, 8000});
+  platform::test::TestChangingFile wrong("/7.map", {other, other, other, other.size()});
+  PublicarMapaFirmado(host, content, prog.path(), "Mirrors=" + wrong.Host() + "\r\n");
+  const prueba::Salida s = Run("n\n");
+  EXPECT_EQ(s.status, 0) << s.out;
+  EXPECT_EQ(wrong.ranges(), std::vector<std::string>{"bytes=8000-"});
+  EXPECT_EQ(host.ranges(), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(Leer(prog.path() / "Mapas/Mapas.VDR").substr(6, content.size()), content);
+  EXPECT_NE(Leer(prog.path() / "Configs.ini").find("version= 5\r\n"), std::string::npos);
 }
 
 // The real window under Wine on an X server with no window manager: the client area, barra and

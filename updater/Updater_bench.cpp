@@ -10,6 +10,8 @@
 // a run with nothing to update against `curl -s` of the same list (the price of starting up; a
 // few milliseconds a run, so it is repeated often enough for its median to stand above the noise
 // of a shared machine).
+// UpdaterMemoria: the peak memory of the run that installs one zip of 100 tiny files, and of one
+// of 200,000: what the installation keeps per file.
 //
 // With the Windows build (UPDATER_WINDOWS_PROGRAMA, the path of its Updater.exe) and a Wine prefix
 // (WINEPREFIX), the same cases run Updater.exe under Wine too, each in an installation of its own:
@@ -27,6 +29,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchProcess.h"
@@ -148,13 +151,15 @@ struct Installation {
 
 struct World {
   TempFolder scratch;
-  Release packages50, zip10000;
+  Release packages50, zip10000, zip100_tiny, zip200000_tiny;
   std::map<std::string, std::unique_ptr<Installation>> installations;
   fs::path script = scratch.path() / "herramientas.sh";
 
   World() {
     packages50.Serve();
     zip10000.Serve();
+    zip100_tiny.Serve();
+    zip200000_tiny.Serve();
     const char* kinds[] = {"bmp", "jpg", "map"};
     for (int i = 0; i < 46; ++i) {
       const size_t size = size_t{64} << 10 << (i % 7);  // 64 KiB to 4 MiB
@@ -173,6 +178,12 @@ struct World {
       return "Graficos/Sub" + std::to_string(f % 16) + "/" + std::to_string(f) + ".bmp";
     });
     zip10000.Publish("archivos.zip", prueba::Leer(zip));
+    for (auto [release, files] : {std::pair{&zip100_tiny, 100}, std::pair{&zip200000_tiny, 200000}}) {
+      platform::bench::MakeZip(zip, files, 64, [](int f) {
+        return "Graficos/Sub" + std::to_string(f % 16) + "/" + std::to_string(f) + ".bmp";
+      });
+      release->Publish("diminutos.zip", prueba::Leer(zip));
+    }
 
     std::ofstream(script) << kScript;
     ::chmod(script.c_str(), 0755);
@@ -201,7 +212,8 @@ void Run(benchmark::State& state, const std::string& key, Tool tool, Release Wor
     case Tool::Vacio: argv = {"wine", (p / "ProgramaVacio.exe").string()}; break;
     case Tool::CurlList: argv = {"curl", "-s", "-o", "/dev/null", "http://" + r.nginx->Host() + "/updater.txt"}; break;
   }
-  const platform::bench::ProcessOptions options{p, {"UPDATER_TERMINAL=1"}};
+  platform::bench::ProcessOptions options{p, {"UPDATER_TERMINAL=1"}};
+  options.own_peak = key.starts_with("UpdaterMemoria/");
   // The first run of a case extracts its zips into the installation, so that every measured run
   // replaces existing files.
   if (!installation->warmed) {
@@ -233,6 +245,7 @@ int main(int argc, char** argv) {
     Tool tool;
     Release World::*release;
     int installed;
+    int repetitions = 0;  // 0: 5 for an update, 41 for a run with nothing to update
   };
   std::vector<Case> cases = {
       {"Updater/50_paquetes", Tool::Updater, &World::packages50, kInstalled},
@@ -241,6 +254,8 @@ int main(int argc, char** argv) {
       {"herramientas/zip_10000_archivos_sobre_existentes", Tool::Script, &World::zip10000, kInstalled},
       {"Updater/sin_actualizaciones", Tool::Updater, &World::packages50, 60},
       {"curl_s/sin_actualizaciones", Tool::CurlList, &World::packages50, 60},
+      {"UpdaterMemoria/100_archivos", Tool::Updater, &World::zip100_tiny, kInstalled, 1},
+      {"UpdaterMemoria/200000_archivos", Tool::Updater, &World::zip200000_tiny, kInstalled, 1},
   };
   if (WindowsProgram() != nullptr) {
     cases.push_back({"Updater.exe/50_paquetes", Tool::UpdaterExe, &World::packages50, kInstalled});
@@ -254,7 +269,7 @@ int main(int argc, char** argv) {
   for (const Case& c : cases) {
     benchmark::RegisterBenchmark(c.name.c_str(), [c](benchmark::State& s) { Run(s, c.name, c.tool, c.release, c.installed); })
         ->Iterations(1)
-        ->Repetitions(c.installed == kInstalled ? 5 : 41)
+        ->Repetitions(c.repetitions != 0 ? c.repetitions : c.installed == kInstalled ? 5 : 41)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   }
@@ -270,5 +285,8 @@ int main(int argc, char** argv) {
     platform::bench::RecordGoal("start-up with nothing to update / curl -s",
                                 r.Ratio("Updater/sin_actualizaciones", "curl_s/sin_actualizaciones"),
                                 platform::bench::Limit::kAtMost, 1.2);
+    platform::bench::RecordGoal("updater's peak installing a zip of 200,000 files - of 100 files",
+                                r.Growth("UpdaterMemoria/200000_archivos", "UpdaterMemoria/100_archivos"),
+                                platform::bench::Limit::kAtMost, 8, " MiB");
   });
 }

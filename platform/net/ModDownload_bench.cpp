@@ -137,6 +137,8 @@ int main(int argc, char** argv) {
   return bench::RunInterleaved(argc, argv, [](const bench::RatioReporter& r) {
     r.PrintRatios("DescargarArchivo", "curl");
     r.PrintRatios("DescargarArchivoSha256", "curl");
+    // What the hash costs the download, apart from the transfer and the file system.
+    r.PrintRatios("DescargarArchivoSha256", "DescargarArchivo");
     r.PrintRatios("DescargarArchivo_reanudada", "curl_reanudada");
     for (const char* medio : {"disco", "tmpfs"}) {
       const std::string caso = std::string("/") + medio + "_256MiB";

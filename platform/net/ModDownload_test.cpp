@@ -429,10 +429,12 @@ TEST_F(Reanudar, AFileOperationThatFailsFailsTheDownloadOrIsOvercome) {
     SCOPED_TRACE(cut.empty() ? "whole" : "cut once");
     cuts = cut;
     ASSERT_TRUE(Download());
-    const size_t points = archivos.trace().size();
+    // A copy: every download below records its own, shorter when it fails early.
+    const std::vector<std::string> trace = archivos.trace();
+    const size_t points = trace.size();
     ASSERT_GE(points, 2u);
     for (size_t point = 0; point < points; ++point) {
-      SCOPED_TRACE(archivos.trace()[point]);
+      SCOPED_TRACE(trace[point]);
       std::filesystem::remove(dir.path() / "r.BMP");
       cuts = cut;
       archivos.Arm(FaultyFileAccess::Fault::kFailOnce, point);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "platform/os/CaseInsensitivePath.h"
 
@@ -109,7 +110,8 @@ bool EsHostValido(const std::string& host) {
 }
 
 Servidores::Servidores(std::string host, Paciencia paciencia, Dormir dormir, Azar azar)
-    : host_(std::move(host)), paciencia_(paciencia), dormir_(std::move(dormir)), azar_(std::move(azar)), fallos_(1, 0) {
+    : host_(std::move(host)), paciencia_(paciencia), dormir_(std::move(dormir)), azar_(std::move(azar)), fallos_(1, 0),
+      rechazos_(1, 0) {
   if (!dormir_) dormir_ = [](milliseconds pausa) { std::this_thread::sleep_for(pausa); };
   if (!azar_) azar_ = AzarReal;
 }
@@ -123,12 +125,17 @@ void Servidores::PonerEspejos(const std::vector<std::string>& espejos) {
     if (EsHostValido(e) && !repetido) espejos_.push_back(e);
   }
   fallos_.assign(espejos_.size() + 1, 0);
+  rechazos_.assign(espejos_.size() + 1, 0);
+  ultimo_.reset();
 }
 
 std::vector<size_t> Servidores::Orden() const {
   std::vector<size_t> orden(espejos_.size() + 1);
   for (size_t i = 0; i < orden.size(); ++i) orden[i] = i;
-  std::stable_sort(orden.begin(), orden.end(), [this](size_t a, size_t b) { return fallos_[a] < fallos_[b]; });
+  // A wrong copy is worse than a cut: it would be sent again, and refused again, by every try.
+  std::stable_sort(orden.begin(), orden.end(), [this](size_t a, size_t b) {
+    return std::pair(rechazos_[a], fallos_[a]) < std::pair(rechazos_[b], fallos_[b]);
+  });
   return orden;
 }
 
@@ -138,8 +145,13 @@ std::string Servidores::EnElPreferido(const std::string& url) const {
   return EnOtroServidor(url, host_, espejos_[i - 1]).value_or(url);
 }
 
+void Servidores::DesconfiarDelUltimo() {
+  if (ultimo_) ++rechazos_[*ultimo_];
+}
+
 void Servidores::Transferir(const std::string& url, const std::function<void(const std::string&)>& transferir) {
   const bool propio = EnOtroServidor(url, host_, host_).has_value();
+  ultimo_.reset();
   const std::vector<size_t> orden = propio ? Orden() : std::vector<size_t>{0};
   const milliseconds limite{static_cast<int64_t>(paciencia_.BusyTimeout) * 1000};
   milliseconds esperado{0};
@@ -152,6 +164,7 @@ void Servidores::Transferir(const std::string& url, const std::function<void(con
     const std::string servidor = i == 0 ? host_ : espejos_[i - 1];
     const std::string direccion = i == 0 ? url : *EnOtroServidor(url, host_, servidor);
     std::string razon;
+    if (propio) ultimo_ = i;
     for (int32_t intento = 1;; ++intento) {
       try {
         transferir(direccion);

@@ -75,9 +75,10 @@ class Servidores {
   // a try returns. A busy answer is tried again on the same server after its pause
   // (PausaOcupado), within intentos (intentos_antes_de_otro while another server is left) and
   // BusyTimeout in all. The servers are tried in the order
-  // of the list's host and then the mirrors, those that failed or answered busy in fewer
-  // transfers of this run first: once a host is found down or overloaded, the run's further
-  // transfers go to the others first.
+  // of the list's host and then the mirrors, those that sent refused bytes (DesconfiarDelUltimo)
+  // in fewer transfers of this run first, then those that failed or answered busy in fewer: once
+  // a host is found down or overloaded, the run's further transfers go to the others first, and
+  // once one sent a wrong copy, they go to it only when every other failed.
   // Throws: what a try threw when no other server may help (another TransferError as it is,
   // and anything that is not a TransferError); else a TransferError of the last try's kind and
   // status that says, for one server, why it failed (that it was busy, if it was) and, for more,
@@ -87,6 +88,12 @@ class Servidores {
   // `url` on the server that the next transfer tries first, when `url` names the list's host;
   // `url` otherwise.
   std::string EnElPreferido(const std::string& url) const;
+
+  // Says that the bytes of the last try of Transferir proved wrong (they differ from their
+  // signature): its server is tried after every other for the rest of the run. Nothing when that
+  // transfer's address was not on the list's host (no mirror could have sent it), or when there
+  // was none.
+  void DesconfiarDelUltimo();
 
  private:
   std::string host_;
@@ -98,6 +105,8 @@ class Servidores {
   std::vector<size_t> Orden() const;
 
   std::vector<int32_t> fallos_;  // of each server: the transfers of this run it failed or was busy in
+  std::vector<int32_t> rechazos_;  // of each server: the transfers of this run whose bytes were refused
+  std::optional<size_t> ultimo_;   // the server of the last try, when its address was on the list's host
 };
 
 }  // namespace platform

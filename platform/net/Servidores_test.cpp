@@ -125,6 +125,27 @@ TEST_F(ServidoresTest, ADeadHostAndABusyMirrorAreWaitedForOnceThenTriedLast) {
   EXPECT_EQ(servidores.EnElPreferido("http://a/p/2.zip"), "http://b:81/p/2.zip");
 }
 
+TEST_F(ServidoresTest, AServerWhoseBytesWereRefusedIsTriedAfterEveryOtherForTheRestOfTheRun) {
+  // The host cuts; the first mirror finishes the transfer, and its bytes are refused.
+  guion.Pon("http://a/p/1.zip", {TransferError("cortada", Kind::kCut)});
+  guion.Pon("http://b:81/p/1.zip", {std::nullopt});
+  servidores.Transferir("http://a/p/1.zip", guion.Transferir());
+  servidores.DesconfiarDelUltimo();
+  // Behind the host that was cut, and still behind it after the host fails once more.
+  guion.Pon("http://c:82/p/2.zip", {TransferError("cortada", Kind::kCut)});
+  guion.Pon("http://a/p/2.zip", {TransferError("cortada", Kind::kCut)});
+  guion.Pon("http://b:81/p/2.zip", {std::nullopt});
+  servidores.Transferir("http://a/p/2.zip", guion.Transferir());
+  // A transfer off the list's host leaves nothing to blame: the order stays.
+  guion.Pon("http://cdn/x", {std::nullopt});
+  servidores.Transferir("http://cdn/x", guion.Transferir());
+  servidores.DesconfiarDelUltimo();
+  EXPECT_THROW(servidores.Transferir("http://a/p/3.zip", guion.Transferir()), TransferError);
+  EXPECT_EQ(guion.pedidas, (std::vector<std::string>{"http://a/p/1.zip", "http://b:81/p/1.zip", "http://c:82/p/2.zip",
+                                                      "http://a/p/2.zip", "http://b:81/p/2.zip", "http://cdn/x",
+                                                      "http://c:82/p/3.zip", "http://a/p/3.zip", "http://b:81/p/3.zip"}));
+}
+
 TEST_F(ServidoresTest, FailuresThatNoOtherServerCanHelpWithAreThrownAtOnce) {
   guion.Pon("http://a/404", {TransferError("el servidor respondió con el estado HTTP 404", Kind::kStatus, 404)});
   EXPECT_THROW(servidores.Transferir("http://a/404", guion.Transferir()), TransferError);

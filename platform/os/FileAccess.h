@@ -95,6 +95,12 @@ class FileAccess {
 // The process's real files (POSIX calls).
 FileAccess& RealFileAccess();
 
+// Opens a new, empty file in `folder` for the process's own records, for reading and writing. No
+// other process opens it, and it is gone once closed or once the process ends, however it ends
+// (POSIX: it has no name; Windows: it is deleted on close and bears a name that the cleanup at
+// the start of a run knows). Throws FileError.
+std::unique_ptr<File> OpenScratchFile(const std::filesystem::path& folder);
+
 // Reads exactly out.size() bytes at `offset`; throws FileError when the file ends first.
 void ReadExactlyAt(File& file, uint64_t offset, std::span<std::byte> out);
 

@@ -6,8 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
+#include <string>
 
 #include "platform/os/RegularFile.h"
+#include "platform/os/TemporaryName.h"
 
 namespace platform {
 namespace {
@@ -128,6 +131,26 @@ class PosixFileAccess final : public FileAccess {
 FileAccess& RealFileAccess() {
   static PosixFileAccess access;
   return access;
+}
+
+std::unique_ptr<File> OpenScratchFile(const std::filesystem::path& folder) {
+  const std::filesystem::path shown = folder / "(temporal)";
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  // A file system without unnamed files: a name the start-of-run cleanup knows, gone at once.
+  for (int attempt = 0; fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EEXIST) && attempt < 16;
+       ++attempt) {
+    const std::filesystem::path name =
+        folder / TemporaryName(TemporaryKind::kExtraction, {},
+                               std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()) + "-0");
+    fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::unlink(name.c_str()) != 0) {
+      const int code = errno;
+      ::close(fd);
+      throw MakeFileError("crear el archivo temporal", name, code);
+    }
+  }
+  if (fd < 0) throw MakeFileError("crear el archivo temporal", shown, errno);
+  return std::make_unique<PosixFile>(shown, fd);
 }
 
 }  // namespace platform

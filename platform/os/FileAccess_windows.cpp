@@ -209,4 +209,20 @@ FileAccess& RealFileAccess() {
   return access;
 }
 
+std::unique_ptr<File> OpenScratchFile(const std::filesystem::path& folder) {
+  static std::atomic<uint64_t> made{0};
+  for (int attempt = 0;; ++attempt) {
+    // Named like an extraction's temporaries, so that one a lost handle left is known as ours.
+    const std::filesystem::path name =
+        folder / Widen(TemporaryName(TemporaryKind::kExtraction, {},
+                                     std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(::GetTickCount()) +
+                                         "-" + std::to_string(++made)));
+    WindowsHandle handle(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
+                                       nullptr));
+    if (handle.valid()) return std::make_unique<WindowsFile>(name, std::move(handle));
+    if (::GetLastError() != ERROR_FILE_EXISTS || attempt == 16) throw Failed("crear el archivo temporal", name);
+  }
+}
+
 }  // namespace platform

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <random>
@@ -15,9 +14,11 @@
 #include <vector>
 
 #include "platform/os/ErrnoText.h"
+#include "platform/os/FileAccess.h"
 #include "platform/os/PathText.h"
-#include "platform/zip/TargetFolder.h"
 #include "platform/os/TemporaryName.h"
+#include "platform/zip/ExtractionRecords.h"
+#include "platform/zip/TargetFolder.h"
 #include "platform/zip/ZipReader.h"
 
 namespace platform {
@@ -92,11 +93,118 @@ std::optional<std::string> RefuseKind(const ZipEntry& entry) {
   return std::nullopt;
 }
 
-// A file the package writes: the name it has (or will have) on disk, and the permission bits of
-// the file it replaces.
-struct FileRecord {
+// What the extraction keeps of every entry stays within these amounts of memory; the rest goes to
+// scratch files.
+constexpr size_t kNamesInMemory = 1 << 20;
+constexpr size_t kEntriesInMemory = 256 << 10;
+constexpr size_t kAliasesInMemory = 64 << 10;
+
+// Fields of the records: numbers big-endian, so that bytes sort as numbers do.
+void Put(std::string& out, uint64_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>(value >> (8 * i)));
+}
+uint64_t Get(std::string_view in, size_t at, int bytes) {
+  uint64_t value = 0;
+  for (int i = 0; i < bytes; ++i) value = value << 8 | static_cast<uint8_t>(in[at + static_cast<size_t>(i)]);
+  return value;
+}
+void PutMode(std::string& out, const std::optional<uint32_t>& mode) {
+  out.push_back(mode ? 1 : 0);
+  Put(out, mode.value_or(0), 4);
+}
+std::optional<uint32_t> GetMode(std::string_view in, size_t at) {
+  if (in[at] == 0) return std::nullopt;
+  return static_cast<uint32_t>(Get(in, at + 1, 4));
+}
+constexpr size_t kModeSize = 5;
+
+// Where an entry lands: its folder and, for a file, the name it has (or will have) on disk and
+// the permission bits of the file it replaces.
+struct Placement {
+  uint32_t node = 0;
   std::string name;
   std::optional<uint32_t> replaced_mode;
+};
+
+// One record a package's entry, in package order: its placement. Kind 0 a folder, 1 a file.
+std::string EntryRecord(bool file, const Placement& p) {
+  std::string out;
+  Put(out, p.node, 4);
+  out.push_back(file ? 1 : 0);
+  PutMode(out, p.replaced_mode);
+  out.append(p.name);
+  return out;
+}
+bool ParseEntryRecord(std::string_view in, Placement& p) {
+  p.node = static_cast<uint32_t>(Get(in, 0, 4));
+  p.replaced_mode = GetMode(in, 5);
+  p.name.assign(in.substr(5 + kModeSize));
+  return in[4] != 0;
+}
+
+// A name an entry claims in a folder, sorted by folder, name in lower case and package order, so
+// that every entry of one name meets the others: a file (with its placement), or a folder the
+// package makes (with the whole stored name of the entry, for the refusal).
+enum class Claim : char { File = 0, Folder = 1 };
+std::string NameRecord(uint32_t node, std::string_view lower, uint64_t index, Claim claim, std::string_view rest) {
+  std::string out;
+  Put(out, node, 4);
+  Put(out, lower.size(), 4);
+  out.append(lower);
+  Put(out, index, 8);
+  out.push_back(static_cast<char>(claim));
+  out.append(rest);
+  return out;
+}
+struct NameKey {
+  uint32_t node;
+  std::string_view lower;
+  uint64_t index;
+  Claim claim;
+  std::string_view rest;
+};
+NameKey ParseNameRecord(std::string_view in) {
+  const size_t length = static_cast<size_t>(Get(in, 4, 4));
+  return {static_cast<uint32_t>(Get(in, 0, 4)), in.substr(8, length), Get(in, 8 + length, 8),
+          static_cast<Claim>(in[16 + length]), in.substr(17 + length)};
+}
+bool NameBefore(std::string_view a, std::string_view b) {
+  const NameKey x = ParseNameRecord(a), y = ParseNameRecord(b);
+  if (x.node != y.node) return x.node < y.node;
+  if (x.lower != y.lower) return x.lower < y.lower;
+  return x.index < y.index;
+}
+
+// The placement a later entry of a file's name takes from the first: sorted by package order.
+std::string AliasRecord(uint64_t index, const Placement& p) {
+  std::string out;
+  Put(out, index, 8);
+  PutMode(out, p.replaced_mode);
+  out.append(p.name);
+  return out;
+}
+bool AliasBefore(std::string_view a, std::string_view b) { return Get(a, 0, 8) < Get(b, 0, 8); }
+
+// The aliases in package order, met while the entries are read again in the same order.
+class Aliases {
+ public:
+  explicit Aliases(const RecordSpool& spool) : reader_(spool) { Advance(); }
+  // Gives entry `index` the placement of the first entry of its name, where it has one.
+  void Apply(uint64_t index, Placement& p) {
+    if (!next_ || *next_ != index) return;
+    p.replaced_mode = GetMode(record_, 8);
+    p.name.assign(record_, 8 + kModeSize);
+    Advance();
+  }
+
+ private:
+  void Advance() {
+    next_.reset();
+    if (reader_.Next(record_)) next_ = Get(record_, 0, 8);
+  }
+  RecordSpool::Reader reader_;
+  std::string record_;
+  std::optional<uint64_t> next_;
 };
 
 // A folder of the target that the package reaches: found on disk, or made by the package.
@@ -108,22 +216,22 @@ struct Node {
   std::optional<FolderId> id;  // once opened or made
   // Keyed by the name in lower case, so that differently cased names meet.
   std::unordered_map<std::string, uint32_t> folders;
-  std::unordered_map<std::string, FileRecord> files;
   // An existing folder's names in lower case -> the first in byte order; read only when an exact
   // name was missing, and only once.
   std::unordered_map<std::string, std::string> listing;
 };
 
-// Where an entry lands: its folder, and for a file its record.
-struct Placement {
-  uint32_t node = 0;
-  FileRecord* file = nullptr;
-};
-
 class Extraction {
  public:
   Extraction(const fs::path& zip, const fs::path& carpeta)
-      : zip_(zip), carpeta_(carpeta), package_(PathText(zip.filename())), root_path_(PathText(carpeta)) {
+      : zip_(zip),
+        carpeta_(carpeta),
+        package_(PathText(zip.filename())),
+        root_path_(PathText(carpeta)),
+        names_(NameBefore, Scratch(), kNamesInMemory),
+        entries_(Scratch(), kEntriesInMemory),
+        sorted_aliases_(AliasBefore, Scratch(), kAliasesInMemory),
+        aliases_(Scratch(), kAliasesInMemory) {
     nodes_.emplace_back();
     nodes_[0].existed = true;
     nodes_[0].id = 0;
@@ -135,27 +243,23 @@ class Extraction {
   ResultadoDescomprimir Run() {
     // Opened before the package is read, so that a missing package is found before the folder.
     std::unique_ptr<ZipReader> reader;
-    if (auto failure = Open(ZipReading::HeadersOnly, reader)) return Fail(*failure);
+    if (auto failure = Open(reader)) return Fail(*failure);
     int error = 0;
     folder_ = OpenTargetFolder(carpeta_, error);
     if (!folder_) return Fail(WriteFailed(root_path_, DescribeErrno(error)));
-    if (auto failure = Pass(*reader, false)) return Fail(*failure);
+    if (auto failure = Check(*reader)) return Fail(*failure);
     if (auto failure = CheckSpace()) return Fail(*failure);
-    reader.reset();
-    if (auto failure = Open(ZipReading::WithData, reader)) return Fail(*failure);
-    if (auto failure = Pass(*reader, true)) return Fail(*failure);
+    reader->Rewind();
+    if (auto failure = Stage(*reader)) return Fail(*failure);
     if (auto failure = Commit()) return Fail(*failure);
     return {true, {}};
   }
 
  private:
-  // A file written to a temporary, waiting for the last step. The temporary's name is made from
-  // `counter`.
-  struct Pending {
-    uint32_t node;
-    uint32_t counter;
-    const FileRecord* file;
-  };
+  // The scratch files of the records, beside the files the package writes.
+  ScratchMaker Scratch() const {
+    return [this] { return OpenScratchFile(carpeta_); };
+  }
 
   static ResultadoDescomprimir Fail(std::string description) { return {false, std::move(description)}; }
 
@@ -178,16 +282,15 @@ class Extraction {
     return rel.empty() ? root_path_ : root_path_ + "/" + rel;
   }
 
-  std::optional<std::string> Open(ZipReading reading, std::unique_ptr<ZipReader>& reader) const {
+  std::optional<std::string> Open(std::unique_ptr<ZipReader>& reader) const {
     ZipOpenFailure failure{};
-    reader = OpenZipReader(zip_, reading, failure);
+    reader = OpenZipReader(zip_, failure);
     if (reader) return std::nullopt;
     switch (failure.kind) {
       case ZipOpenFailure::Missing: return "No se encontró el paquete " + package_ + ".";
       case ZipOpenFailure::CannotOpen:
         return "No se pudo abrir el paquete " + package_ + " (" + DescribeErrno(failure.error) + ").";
-      case ZipOpenFailure::NotRegular:
-      case ZipOpenFailure::NoReader: return "No se pudo abrir el paquete " + package_ + ": " + failure.detail + ".";
+      case ZipOpenFailure::NotRegular: return "No se pudo abrir el paquete " + package_ + ": " + failure.detail + ".";
       case ZipOpenFailure::Damaged: break;
     }
     return Damaged(failure.detail);
@@ -219,8 +322,10 @@ class Extraction {
   // Walks the entry's path through the folders already reached and, below existing folders, on
   // disk without following anything; each folder is looked up once for the whole package. A path
   // that would pass through or replace a link, a file where a folder is needed (or the reverse)
-  // or a special file is refused.
-  std::optional<std::string> Place(const StoredPath& path, bool is_folder, const std::string& stored,
+  // or a special file is refused. Every file, and every folder the package brings, leaves its
+  // name in names_: a file that a later entry needs as a folder, and the first of several entries
+  // of one name, are found there once the whole package has been read.
+  std::optional<std::string> Place(const StoredPath& path, bool is_folder, const std::string& stored, uint64_t index,
                                    Placement& out) {
     uint32_t node = 0;
     auto entry = [&stored] { return "la entrada " + Quoted(stored); };
@@ -233,10 +338,9 @@ class Extraction {
           node = known->second;
           continue;
         }
-        if (auto file = nodes_[node].files.find(key); file != nodes_[node].files.end()) {
-          return Refused(entry() + " necesita una carpeta donde el paquete ya tiene el archivo " +
-                         Shown(node, file->second.name));
-        }
+        // Claimed before the disk is looked at: a file of the package by that name is the first
+        // fault of this entry.
+        names_.Add(NameRecord(node, key, index, Claim::Folder, stored));
         Node child;
         child.parent = node;
         child.name = part;
@@ -261,49 +365,40 @@ class Extraction {
               return Refused(entry() + " necesita una carpeta donde ya existe " + Shown(node, child.name));
           }
         }
-        const uint32_t index = static_cast<uint32_t>(nodes_.size());
+        const uint32_t index_of_child = static_cast<uint32_t>(nodes_.size());
         nodes_.push_back(std::move(child));
-        nodes_[node].folders.emplace(key, index);
-        node = index;
+        nodes_[node].folders.emplace(key, index_of_child);
+        node = index_of_child;
         continue;
       }
       if (part.size() > kNameMax) return WriteFailed(Shown(node, part), DescribeErrno(ENAMETOOLONG));
-      if (nodes_[node].folders.count(key) != 0) {
-        return Refused(entry() + " es un archivo y ya existe la carpeta " +
-                       Shown(nodes_[node].folders[key]));
+      if (auto folder = nodes_[node].folders.find(key); folder != nodes_[node].folders.end()) {
+        return Refused(entry() + " es un archivo y ya existe la carpeta " + Shown(folder->second));
       }
-      auto [record, fresh] = nodes_[node].files.try_emplace(key);
-      if (fresh) {
-        record->second.name = part;
-        if (nodes_[node].existed) {
-          NodeInfo info;
-          std::optional<std::string> refusal = Find(node, part, record->second.name, info);
-          if (!refusal) {
-            // clang 14 cannot capture a structured binding.
-            const std::string& found_name = record->second.name;
-            auto shown = [&] { return Shown(node, found_name); };
-            switch (info.kind) {
-              case NodeKind::Missing: break;
-              case NodeKind::File: record->second.replaced_mode = info.mode; break;
-              case NodeKind::Link: refusal = Refused(entry() + " reemplazaría el enlace simbólico " + shown()); break;
-              case NodeKind::Folder: refusal = Refused(entry() + " es un archivo y ya existe la carpeta " + shown()); break;
-              case NodeKind::Other: refusal = Refused(entry() + " reemplazaría el archivo especial " + shown()); break;
-            }
-          }
-          if (refusal) {
-            nodes_[node].files.erase(record);
-            return refusal;
-          }
+      out.name = part;
+      if (nodes_[node].existed) {
+        NodeInfo info;
+        if (auto failure = Find(node, part, out.name, info)) return failure;
+        auto shown = [&] { return Shown(node, out.name); };
+        switch (info.kind) {
+          case NodeKind::Missing: break;
+          case NodeKind::File: out.replaced_mode = info.mode; break;
+          case NodeKind::Link: return Refused(entry() + " reemplazaría el enlace simbólico " + shown());
+          case NodeKind::Folder: return Refused(entry() + " es un archivo y ya existe la carpeta " + shown());
+          case NodeKind::Other: return Refused(entry() + " reemplazaría el archivo especial " + shown());
         }
       }
-      out.file = &record->second;
+      std::string placed;
+      PutMode(placed, out.replaced_mode);
+      placed.append(out.name);
+      names_.Add(NameRecord(node, key, index, Claim::File, placed));
     }
     out.node = node;
     return std::nullopt;
   }
 
   // The entry's placement, or why the package is refused.
-  std::optional<std::string> Resolve(const ZipEntry& entry, Placement& out) {
+  std::optional<std::string> Resolve(const ZipEntry& entry, uint64_t index, Placement& out) {
     if (auto reason = RefuseKind(entry)) return Refused(*reason);
     const StoredPath path = SplitStoredName(entry.name);
     if (!path.refusal.empty()) return Refused(path.refusal);
@@ -311,7 +406,7 @@ class Extraction {
     if (path.parts.empty() && !is_folder) {
       return Refused("la entrada " + Quoted(entry.name) + " no tiene nombre");
     }
-    return Place(path, is_folder, entry.name, out);
+    return Place(path, is_folder, entry.name, index, out);
   }
 
   // The folder of `node` on disk, made (with the folders above it) where the package brings it.
@@ -360,18 +455,16 @@ class Extraction {
   std::optional<std::string> StageFile(ZipReader& reader, const ZipEntry& entry, const Placement& place) {
     if (auto failure = Made(place.node)) return failure;
     const FolderId folder = *nodes_[place.node].id;
-    const FileRecord& record = *place.file;
-    auto target = [&] { return Shown(place.node, record.name); };
+    auto target = [&] { return Shown(place.node, place.name); };
     // A replaced file keeps its bits exactly; a new one takes the stored bits less the umask.
-    const uint32_t mode = record.replaced_mode ? *record.replaced_mode & 0777 : entry.mode & 0777;
-    const uint32_t counter = ++counter_;
-    const std::string temporary = Temporary(counter);
+    const uint32_t mode = place.replaced_mode ? *place.replaced_mode & 0777 : entry.mode & 0777;
+    const std::string temporary = Temporary(staged_ + 1);
     std::unique_ptr<TargetFile> file;
     if (int error = folder_->CreateFile(folder, temporary, mode, file)) {
       return WriteFailed(Shown(place.node, temporary), DescribeErrno(error));
     }
     // From here the temporary exists and must go if anything fails.
-    pending_.push_back({place.node, counter, place.file});
+    ++staged_;
     auto unreadable = [&](const std::string& detail) {
       return "El paquete " + package_ + " está dañado: no se pudo leer la entrada " + Quoted(entry.name) + " (" +
              (detail.empty() ? "error de lectura" : detail) + "). No se modificó nada.";
@@ -392,56 +485,134 @@ class Extraction {
       end = std::max(end, offset + piece.size());
     }
     if (end != entry.size) return unreadable(EntrySmallerThanDeclared(entry.name, entry.size));
-    if (int error = file->Finish(entry.mtime, record.replaced_mode)) return WriteFailed(target(), DescribeErrno(error));
+    if (int error = file->Finish(entry.mtime, place.replaced_mode)) return WriteFailed(target(), DescribeErrno(error));
     return std::nullopt;
   }
 
-  // Reads every entry and places it; with `write`, also makes its folder or stages its file. The
-  // first pass, without writing, checks every entry before anything is written; the second reads
-  // the same central directory again, so what it did not see is checked then.
-  std::optional<std::string> Pass(ZipReader& reader, bool write) {
-    for (ZipEntry entry;;) {
+  // Reads every entry and places it, before anything is written: what is refused is found here.
+  // Of several faults, the first in package order is told.
+  std::optional<std::string> Check(ZipReader& reader) {
+    std::optional<std::string> refusal;
+    uint64_t index = 0;
+    for (ZipEntry entry;; ++index) {
       const ZipStep step = reader.Next(entry);
-      if (step == ZipStep::End) return std::nullopt;
-      if (step == ZipStep::Failed) return Damaged(reader.Problem());
-      Placement placement;
-      if (auto failure = Resolve(entry, placement)) return failure;
-      if (!write) {
-        if (entry.kind == ZipEntryKind::File) declared_ = entry.size > UINT64_MAX - declared_ ? UINT64_MAX : declared_ + entry.size;
-        continue;
+      if (step == ZipStep::End) break;
+      if (step == ZipStep::Failed) {
+        refusal = Damaged(reader.Problem());
+        break;
       }
-      if (entry.kind == ZipEntryKind::Folder) {
+      Placement placement;
+      if ((refusal = Resolve(entry, index, placement))) break;
+      const bool file = entry.kind == ZipEntryKind::File;
+      if (file) declared_ = entry.size > UINT64_MAX - declared_ ? UINT64_MAX : declared_ + entry.size;
+      entries_.Append(EntryRecord(file, placement));
+    }
+    // The names of the entries before the fault: a name the package has as a file and a later
+    // entry needs as a folder is refused; of several entries of one name, the later ones take the
+    // first one's name and bits.
+    std::optional<std::pair<uint64_t, std::string>> conflict;
+    std::string group;  // folder and name in lower case of the entries met last
+    std::optional<Placement> first;
+    names_.Merge([&](std::string_view record) {
+      const NameKey key = ParseNameRecord(record);
+      std::string here = std::to_string(key.node);
+      here.append(1, '/').append(key.lower);
+      if (here != group) {
+        group = std::move(here);
+        first.reset();
+      }
+      if (key.claim == Claim::Folder) {
+        if (first && (!conflict || key.index < conflict->first)) {
+          conflict.emplace(key.index, Refused("la entrada " + Quoted(std::string(key.rest)) +
+                                              " necesita una carpeta donde el paquete ya tiene el archivo " +
+                                              Shown(key.node, first->name)));
+        }
+        return true;
+      }
+      Placement placed{key.node, std::string(key.rest.substr(kModeSize)), GetMode(key.rest, 0)};
+      if (!first) {
+        first = std::move(placed);
+      } else if (placed.name != first->name || placed.replaced_mode != first->replaced_mode) {
+        sorted_aliases_.Add(AliasRecord(key.index, *first));
+      }
+      return true;
+    });
+    // Of two faults at one entry, the package's own conflict is met first on the entry's path.
+    if (conflict && (!refusal || conflict->first <= index)) return conflict->second;
+    if (refusal) return refusal;
+    sorted_aliases_.Merge([&](std::string_view record) {
+      aliases_.Append(record);
+      return true;
+    });
+    return std::nullopt;
+  }
+
+  // Reads every entry again, with its data: makes its folder or writes its file to a temporary.
+  std::optional<std::string> Stage(ZipReader& reader) {
+    RecordSpool::Reader entries(entries_);
+    Aliases aliases(aliases_);
+    std::string record;
+    const std::string changed = Damaged("cambió mientras se descomprimía");
+    for (uint64_t index = 0;; ++index) {
+      ZipEntry entry;
+      const ZipStep step = reader.Next(entry);
+      if (step == ZipStep::Failed) return Damaged(reader.Problem());
+      const bool recorded = entries.Next(record);
+      if (step == ZipStep::End) return recorded ? std::optional<std::string>(changed) : std::nullopt;
+      if (!recorded) return changed;
+      Placement placement;
+      const bool file = ParseEntryRecord(record, placement);
+      if (file != (entry.kind == ZipEntryKind::File)) return changed;
+      if (!file) {
         if (auto failure = Made(placement.node)) return failure;
         continue;
       }
+      aliases.Apply(index, placement);
       if (auto failure = StageFile(reader, entry, placement)) return failure;
     }
   }
 
   // Every temporary renamed over its target, in package order (a later entry of a name wins).
   std::optional<std::string> Commit() {
-    for (size_t i = 0; i < pending_.size(); ++i) {
-      const Pending& p = pending_[i];
-      if (int error = folder_->Replace(*nodes_[p.node].id, Temporary(p.counter), p.file->name)) {
+    RecordSpool::Reader entries(entries_);
+    Aliases aliases(aliases_);
+    std::string record;
+    uint32_t counter = 0;
+    for (uint64_t index = 0; entries.Next(record); ++index) {
+      Placement p;
+      if (!ParseEntryRecord(record, p)) continue;
+      aliases.Apply(index, p);
+      ++counter;
+      if (int error = folder_->Replace(*nodes_[p.node].id, Temporary(counter), p.name)) {
         std::string description = "No se pudo terminar de descomprimir el paquete " + package_ +
-                                  ": no se pudo reemplazar " + Shown(p.node, p.file->name) + " (" +
+                                  ": no se pudo reemplazar " + Shown(p.node, p.name) + " (" +
                                   DescribeErrno(error) + ").";
-        description += i > 0 ? " El paquete quedó instalado en parte." : " No se modificó nada.";
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i));
+        description += counter > 1 ? " El paquete quedó instalado en parte." : " No se modificó nada.";
+        committed_ = counter - 1;
         return description;
       }
     }
-    pending_.clear();
+    committed_ = staged_;
     made_.clear();
     return std::nullopt;
   }
 
-  // Leaves the folder as it was: temporaries removed, folders made for this package removed
-  // (innermost first) if they are empty again.
+  // Leaves the folder as it was: temporaries not yet renamed removed, folders made for this
+  // package removed (innermost first) if they are empty again. What cannot be removed is left to
+  // the cleanup at the start of the next run, which knows the temporaries' names.
   void RollBack() noexcept {
     if (!folder_) return;
-    for (const Pending& p : pending_) folder_->RemoveFile(*nodes_[p.node].id, Temporary(p.counter));
-    pending_.clear();
+    try {
+      RecordSpool::Reader entries(entries_);
+      std::string record;
+      for (uint32_t counter = 0; counter < staged_ && entries.Next(record);) {
+        Placement p;
+        if (!ParseEntryRecord(record, p)) continue;
+        if (++counter > committed_) folder_->RemoveFile(*nodes_[p.node].id, Temporary(counter));
+      }
+    } catch (const std::exception&) {
+    }
+    staged_ = committed_;
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
       folder_->RemoveFolder(*nodes_[nodes_[*it].parent].id, nodes_[*it].name);
     }
@@ -453,12 +624,16 @@ class Extraction {
   std::string package_;
   std::string root_path_;
   std::unique_ptr<TargetFolder> folder_;
-  std::deque<Node> nodes_;  // a deque: the records that Pending points to never move
-  std::vector<Pending> pending_;
+  std::vector<Node> nodes_;
   std::vector<uint32_t> made_;
+  SortedRecords names_;           // every name the package places (NameRecord)
+  RecordSpool entries_;           // every entry's placement, in package order (EntryRecord)
+  SortedRecords sorted_aliases_;  // the later entries of a name (AliasRecord)
+  RecordSpool aliases_;           // the same, in package order
   std::string stem_;
-  uint32_t counter_ = 0;
-  uint64_t declared_ = 0;  // the declared sizes of every file of the package
+  uint32_t staged_ = 0;     // temporaries written, numbered from 1
+  uint32_t committed_ = 0;  // of them, renamed over their targets
+  uint64_t declared_ = 0;   // the declared sizes of every file of the package
 };
 
 }  // namespace

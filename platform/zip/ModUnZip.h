@@ -35,7 +35,9 @@ struct ResultadoDescomprimir {
 // wins). So a running program can be replaced, and a damaged package, a refused entry or a full
 // disk leaves `carpeta` as it was (folders made for the package are removed again). A replaced
 // file keeps its permission bits; a new one takes the stored bits less the umask; stored times
-// are restored where the file system allows. Memory use does not grow with the package's size.
+// are restored where the file system allows. Memory use grows neither with the package's size nor
+// with its number of entries: beyond a fixed amount, what is kept of each entry until the last
+// step goes to an unnamed scratch file in `carpeta` that is gone when the call returns.
 //
 // Returns exito = true when every entry was extracted (an empty zip extracts nothing and
 // succeeds). Returns exito = false with a description when the zip is missing, damaged or not a

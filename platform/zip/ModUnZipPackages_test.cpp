@@ -1,11 +1,11 @@
-// Extraction of zips written field by field: the same cases for the Linux form (libarchive) and the
-// Windows form (zlib), which both builds run.
+// Extraction of zips written field by field: the same cases for both builds, which both run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/os/AtomicFile.h"
 #include "platform/zip/ModUnZip.h"
@@ -140,6 +140,67 @@ TEST_F(ModUnZipPackages, RefusedOrDamagedPackagesChangeNothing) {
     EXPECT_EQ(Names(), (std::set<std::string>{"Graficos/", "Graficos/A.TXT"})) << c.what;
     EXPECT_EQ(Contents("Graficos/A.TXT"), "viejo") << c.what;
   }
+}
+
+// Of several faults in one package, the first in package order is told, whether it is found at
+// its entry or only once every name of the package is known (a file that a later entry needs as a
+// folder).
+TEST_F(ModUnZipPackages, TellsTheFirstFaultOfAPackage) {
+  const struct {
+    const char* what;
+    std::vector<Raw> entries;
+    const char* told;
+  } cases[] = {
+      {"a file needed as a folder, then a climb",
+       {Entry("n.txt", "1"), Entry("N.TXT/y", "2"), Entry("../fuera.txt", "3")},
+       "la entrada \"N.TXT/y\" necesita una carpeta donde el paquete ya tiene el archivo"},
+      {"a climb, then a file needed as a folder",
+       {Entry("n.txt", "1"), Entry("../fuera.txt", "3"), Entry("N.TXT/y", "2")},
+       "la entrada \"../fuera.txt\" sale de la carpeta de destino"},
+      // The folder the second entry needs is a file on disk too: the package's own file is met first.
+      {"a file of the package and of the disk needed as a folder",
+       {Entry("graficos/a.txt", "1"), Entry("GRAFICOS/A.TXT/x", "2")},
+       "la entrada \"GRAFICOS/A.TXT/x\" necesita una carpeta donde el paquete ya tiene el archivo"},
+  };
+  for (const auto& c : cases) {
+    const ResultadoDescomprimir r = Extract(MakeZip(c.entries));
+    EXPECT_FALSE(r.exito) << c.what;
+    EXPECT_NE(r.descripcion.find(c.told), std::string::npos) << c.what << ": " << r.descripcion;
+    EXPECT_EQ(Names(), (std::set<std::string>{"Graficos/", "Graficos/A.TXT"})) << c.what;
+  }
+}
+
+// A package of more names than the extraction keeps in memory: the names meet across the sorted
+// runs of the scratch file. A name stored again in other cases lands in the first one's file, and
+// a file that the very last entry needs as a folder refuses the package whole.
+TEST_F(ModUnZipPackages, APackageOfManyFilesIsCheckedAndInstalledWhole) {
+  std::vector<Raw> entries;
+  std::set<std::string> names = {"Graficos/", "Graficos/A.TXT", "Nuevo/"};
+  for (int i = 0; i < 30000; ++i) {
+    const std::string folder = "Nuevo/Carpeta" + std::to_string(i % 40);
+    const std::string name = folder + "/archivo" + std::to_string(i) + ".txt";
+    entries.push_back(Entry(name, std::to_string(i)));
+    names.insert(folder + "/");
+    names.insert(name);
+  }
+  entries.push_back(Entry("NUEVO/carpeta0/ARCHIVO0.TXT", "otra vez"));
+  entries.push_back(Entry("graficos/a.txt", "nuevo"));
+  std::vector<Raw> refused = entries;
+  refused.push_back(Entry("nuevo/CARPETA1/archivo1.TXT/dentro.txt", "x"));
+
+  const ResultadoDescomprimir no = Extract(MakeZip(refused));
+  EXPECT_FALSE(no.exito);
+  EXPECT_NE(no.descripcion.find("necesita una carpeta donde el paquete ya tiene el archivo"), std::string::npos)
+      << no.descripcion;
+  EXPECT_NE(no.descripcion.find("Nuevo/Carpeta1/archivo1.txt"), std::string::npos) << no.descripcion;
+  EXPECT_EQ(Names(), (std::set<std::string>{"Graficos/", "Graficos/A.TXT"}));
+
+  const ResultadoDescomprimir r = Extract(MakeZip(entries));
+  ASSERT_TRUE(r.exito) << r.descripcion;
+  EXPECT_EQ(Names(), names);
+  EXPECT_EQ(Contents("Nuevo/Carpeta0/archivo0.txt"), "otra vez");
+  EXPECT_EQ(Contents("Nuevo/Carpeta7/archivo29967.txt"), "29967");
+  EXPECT_EQ(Contents("Graficos/A.TXT"), "nuevo");
 }
 
 }  // namespace

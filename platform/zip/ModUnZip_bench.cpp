@@ -11,6 +11,8 @@
 // set against the same case on the disk, that is the price of replacing every file atomically.
 // DescomprimirVolcado is the extraction followed by the one flush of the file system that the
 // update run makes before it records the version: its ratio to Descomprimir is that flush's cost.
+// DescomprimirMemoria: the peak with 100, 10,000, 50,000 and 200,000 files of 64 bytes, each
+// against the peak with 100: what the extraction keeps per file.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -79,7 +81,8 @@ fs::path Installation(const std::string& key, int depth, bool tmpfs) {
   return folder / "Valdoria";
 }
 
-void Run(benchmark::State& state, const std::string& key, const Package& p, Caso caso, bool over_existing) {
+void Run(benchmark::State& state, const std::string& key, const Package& p, Caso caso, bool over_existing,
+         bool own_peak = false) {
   const fs::path folder = Installation(key, p.depth, p.tmpfs);
   if (over_existing && fs::is_empty(folder)) bench::RunProcess(Command(caso, p.zip, folder));
   for (auto _ : state) {
@@ -88,7 +91,9 @@ void Run(benchmark::State& state, const std::string& key, const Package& p, Caso
       fs::create_directory(folder);
     }
     bench::Settle(folder);
-    const bench::ProcessRun run = bench::RunProcess(Command(caso, p.zip, folder));
+    bench::ProcessOptions options;
+    options.own_peak = own_peak;
+    const bench::ProcessRun run = bench::RunProcess(Command(caso, p.zip, folder), options);
     state.SetIterationTime(run.seconds);
     state.counters["peak_MiB"] = run.peak_mib;
   }
@@ -135,15 +140,17 @@ int main(int argc, char** argv) {
       }
     }
   }
-  // Peak memory against the file count: the same tiny files, 100 of them and 200,000.
+  // Peak memory against the file count: the same tiny files, from 100 of them to 200,000.
   const std::pair<const char*, int> counts[] = {{"DescomprimirMemoria/100_archivos", 100},
+                                                {"DescomprimirMemoria/10000_archivos", 10000},
+                                                {"DescomprimirMemoria/50000_archivos", 50000},
                                                 {"DescomprimirMemoria/200000_archivos", 200000}};
   for (const auto& [name, files] : counts) {
     list.push_back(std::make_unique<Package>(std::string("memoria_") + std::to_string(files), files, 64, 1));
     MakePackage(packages.path(), *list.back());
     const Package* package = list.back().get();
     benchmark::RegisterBenchmark(name, [key = std::string(name), package](benchmark::State& s) {
-      Run(s, key, *package, Caso::Ours, false);
+      Run(s, key, *package, Caso::Ours, false, true);
     })
         ->Iterations(1)
         ->Repetitions(1)
@@ -151,15 +158,14 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
   }
   return bench::RunInterleaved(argc, argv, [](const bench::RatioReporter& r) {
-    const bench::Samples* few = r.Find("DescomprimirMemoria/100_archivos");
-    const bench::Samples* many = r.Find("DescomprimirMemoria/200000_archivos");
-    bench::Figure growth;
-    if (few != nullptr && many != nullptr && few->highest.count("peak_MiB") && many->highest.count("peak_MiB")) {
-      const double d = many->highest.at("peak_MiB") - few->highest.at("peak_MiB");
-      growth = {d, d, d, 1};
+    const std::string few = "DescomprimirMemoria/100_archivos";
+    for (const char* files : {"10000", "50000"}) {
+      bench::RecordGoal(std::string("zip extraction's peak at ") + files + " files - at 100 files",
+                        r.Growth("DescomprimirMemoria/" + std::string(files) + "_archivos", few), bench::Limit::kNone,
+                        0, " MiB");
     }
-    bench::RecordGoal("zip extraction's peak at 200,000 files - at 100 files", growth, bench::Limit::kAtMost, 8,
-                      " MiB");
+    bench::RecordGoal("zip extraction's peak at 200,000 files - at 100 files",
+                      r.Growth("DescomprimirMemoria/200000_archivos", few), bench::Limit::kAtMost, 8, " MiB");
     r.PrintRatios("Descomprimir", "bsdtar");
     // What durable installed files cost: the extraction with its flush over the extraction alone.
     r.PrintRatios("DescomprimirVolcado", "Descomprimir");

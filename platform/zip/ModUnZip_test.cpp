@@ -177,7 +177,10 @@ TEST_F(ModUnZipTest, APackageOfMoreFoldersThanStayOpenInstallsAndRollsBackWhole)
   expected["ultimo.txt"] = "file:" + std::string(100000, 'z');
   WriteZip(zip, items);
   std::string bytes = Read(zip);
-  const size_t data = bytes.rfind("PK\x03\x04", bytes.find("ultimo.txt")) + 30 + 10;
+  // The data of the last entry begins after its local header, its name and its extra field.
+  const size_t header = bytes.rfind("PK\x03\x04", bytes.find("ultimo.txt"));
+  auto u16 = [&](size_t at) { return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8; };
+  const size_t data = header + 30 + u16(header + 26) + u16(header + 28);
   for (size_t i = data; i < data + 16; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
   const fs::path corrupt = scratch.path() / "corrupto.zip";
   Write(corrupt, bytes);

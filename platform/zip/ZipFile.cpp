@@ -24,6 +24,10 @@ constexpr size_t kLocalHeaderSize = 30;
 constexpr uint16_t kZip64Extra = 0x0001;
 constexpr uint16_t kAesMethod = 99;
 constexpr size_t kBlock = 64 * 1024;
+// An entry's data moves in pieces of up to this size, fewer reads and writes for a large file;
+// a small entry's buffers are no larger than the entry.
+constexpr size_t kDataBlock = 256 * 1024;
+constexpr size_t kSmallestOutput = 4 * 1024;
 
 // Little-endian fields of a record held in memory; every read is checked against its size.
 class Fields {
@@ -227,8 +231,9 @@ ZipEntryKind KindOf(const std::string& name, uint16_t made_by, uint32_t external
   return slash || (unix_mode == 0 && (external & kDosFolder) != 0) ? ZipEntryKind::Folder : ZipEntryKind::File;
 }
 
-ZipFileEntry ParseEntry(const Fields& directory, size_t& at) {
-  if (directory.U32(at) != kDirectorySignature) throw ZipFileError("el directorio central está dañado");
+// The entry whose whole record (fixed part, name, extra field and comment) is `directory` from
+// `at` on.
+ZipFileEntry ParseEntry(const Fields& directory, size_t at) {
   ZipFileEntry entry;
   const uint16_t made_by = directory.U16(at + 4);
   const uint16_t flags = directory.U16(at + 8);
@@ -248,7 +253,6 @@ ZipFileEntry ParseEntry(const Fields& directory, size_t& at) {
   entry.name.assign(reinterpret_cast<const char*>(name.data()), name.size());
   const Fields extra(directory.Sub(at + kDirectoryEntrySize + name_length, extra_length));
   directory.Sub(at + kDirectoryEntrySize + name_length + extra_length, comment_length);
-  at += kDirectoryEntrySize + name_length + extra_length + comment_length;
 
   constexpr uint16_t kEncrypted = 1 << 0, kStrongEncryption = 1 << 6, kUtf8 = 1 << 11;
   entry.utf8 = (flags & kUtf8) != 0;
@@ -272,23 +276,86 @@ ZipFileEntry ParseEntry(const Fields& directory, size_t& at) {
 ZipFile::ZipFile(File& file) : file_(file), file_size_(file.Size()) {
   const Directory d = FindDirectory(file_, file_size_);
   directory_start_ = d.offset;
-  const std::vector<std::byte> bytes = ReadRange(file_, d.offset, static_cast<size_t>(d.size));
-  const Fields directory(bytes);
-  entries_.reserve(static_cast<size_t>(d.entries));
-  size_t at = 0;
-  for (uint64_t i = 0; i < d.entries; ++i) entries_.push_back(ParseEntry(directory, at));
-  // Two entries over one local header are one set of data under two names (or two sizes): refused,
-  // so that what the directory lists is what lands on disk.
-  std::vector<std::pair<uint64_t, size_t>> headers;
-  headers.reserve(entries_.size());
-  for (size_t i = 0; i < entries_.size(); ++i) headers.emplace_back(entries_[i].local_header, i);
+  directory_size_ = d.size;
+  count_ = d.entries;
+  // Every entry is parsed before any is used, so that a damaged directory is refused whole. Tools
+  // write the local headers in directory order: while the offsets ascend no two can be equal, and
+  // nothing needs to be kept.
+  ZipFileEntries entries(*this);
+  bool ascending = true;
+  std::optional<uint64_t> last;
+  for (ZipFileEntry entry; entries.Next(entry);) {
+    ascending = ascending && (!last || entry.local_header > *last);
+    last = entry.local_header;
+  }
+  if (auto shared = SharedLocalHeader(ascending)) throw ZipFileError(*shared);
+}
+
+// Two entries over one local header are one set of data under two names (or two sizes): refused,
+// so that what the directory lists is what lands on disk. Only a directory out of order needs the
+// offsets sorted; the names are looked up again for the message.
+std::optional<std::string> ZipFile::SharedLocalHeader(bool ascending) const {
+  if (ascending) return std::nullopt;
+  std::vector<std::pair<uint64_t, uint64_t>> headers;
+  headers.reserve(static_cast<size_t>(count_));
+  {
+    ZipFileEntries entries(*this);
+    uint64_t index = 0;
+    for (ZipFileEntry entry; entries.Next(entry);) headers.emplace_back(entry.local_header, index++);
+  }
   std::sort(headers.begin(), headers.end());
   for (size_t i = 1; i < headers.size(); ++i) {
-    if (headers[i].first == headers[i - 1].first) {
-      throw ZipFileError("las entradas " + Quoted(entries_[headers[i - 1].second].name) + " y " +
-                         Quoted(entries_[headers[i].second].name) + " comparten una misma cabecera local");
+    if (headers[i].first != headers[i - 1].first) continue;
+    std::string names[2];
+    ZipFileEntries entries(*this);
+    uint64_t index = 0;
+    for (ZipFileEntry entry; entries.Next(entry); ++index) {
+      if (index == headers[i - 1].second) names[0] = entry.name;
+      if (index == headers[i].second) names[1] = entry.name;
     }
+    return "las entradas " + Quoted(names[0]) + " y " + Quoted(names[1]) + " comparten una misma cabecera local";
   }
+  return std::nullopt;
+}
+
+std::vector<ZipFileEntry> ZipFile::List() const {
+  std::vector<ZipFileEntry> out;
+  ZipFileEntries entries(*this);
+  for (ZipFileEntry entry; entries.Next(entry);) out.push_back(std::move(entry));
+  return out;
+}
+
+ZipFileEntries::ZipFileEntries(const ZipFile& zip)
+    : file_(zip.file_), start_(zip.directory_start_), size_(zip.directory_size_), left_(zip.count_) {}
+
+void ZipFileEntries::Want(size_t count) {
+  if (filled_ - pos_ >= count) return;
+  // What is left of the buffer moves to its front; the rest comes from the file.
+  std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(pos_), buffer_.begin() + static_cast<std::ptrdiff_t>(filled_),
+            buffer_.begin());
+  filled_ -= pos_;
+  pos_ = 0;
+  if (buffer_.size() < std::max(count, kBlock)) buffer_.resize(std::max(count, kBlock));
+  const size_t more = static_cast<size_t>(std::min<uint64_t>(buffer_.size() - filled_, size_ - read_));
+  ReadExactlyAt(file_, start_ + read_, std::span<std::byte>(buffer_.data() + filled_, more));
+  read_ += more;
+  filled_ += more;
+  if (filled_ < count) throw ZipFileError("un registro del paquete está cortado");
+}
+
+bool ZipFileEntries::Next(ZipFileEntry& entry) {
+  if (left_ == 0) return false;
+  Want(4);
+  const auto record = [&](size_t count) { return Fields(std::span<const std::byte>(buffer_.data() + pos_, count)); };
+  if (record(4).U32(0) != kDirectorySignature) throw ZipFileError("el directorio central está dañado");
+  Want(kDirectoryEntrySize);
+  const Fields fixed = record(kDirectoryEntrySize);
+  const size_t whole = kDirectoryEntrySize + fixed.U16(28) + fixed.U16(30) + fixed.U16(32);
+  Want(whole);
+  entry = ParseEntry(record(whole), 0);
+  pos_ += whole;
+  --left_;
+  return true;
 }
 
 bool ZipFile::Read(const ZipFileEntry& entry, const ZipFileSink& sink) const {
@@ -332,12 +399,12 @@ ZipFileData::ZipFileData(const ZipFile& zip, const ZipFileEntry& entry) : file_(
   if (entry.method == kZipStored && entry.compressed_size != entry.size) {
     throw ZipFileError("los datos de la entrada " + name + " están dañados");
   }
-  in_.resize(static_cast<size_t>(std::min<uint64_t>(kBlock, entry.compressed_size)));
+  in_.resize(static_cast<size_t>(std::min<uint64_t>(kDataBlock, entry.compressed_size)));
   crc_ = crc32(0, nullptr, 0);
   if (entry.method == kZipDeflated) {
     inflater_ = std::make_unique<Inflater>();
     if (!inflater_->ready) throw ZipFileError("no queda memoria");
-    out_.resize(kBlock);
+    out_.resize(static_cast<size_t>(std::clamp<uint64_t>(entry.size, kSmallestOutput, kDataBlock)));
   }
 }
 

@@ -49,17 +49,24 @@ struct ZipFileEntry {
 // Receives an entry's data piece by piece. Returns false to stop reading.
 using ZipFileSink = std::function<bool(std::span<const std::byte> piece)>;
 
+// A package's central directory, checked whole when the reader is made and then read entry by
+// entry (ZipFileEntries): memory does not grow with the number of entries.
 class ZipFile {
  public:
-  // Reads the central directory of `file`, which must stay open while the reader is used.
+  // Reads and checks the central directory of `file`, which must stay open while the reader is
+  // used: every entry must parse, and no two entries may share a local header.
   // Throws ZipFileError when the file is not a zip or its directory is damaged, FileError when the
   // file cannot be read.
   explicit ZipFile(File& file);
   ZipFile(const ZipFile&) = delete;
   ZipFile& operator=(const ZipFile&) = delete;
 
-  // Every entry, in directory order.
-  const std::vector<ZipFileEntry>& entries() const noexcept { return entries_; }
+  // How many entries the directory holds.
+  uint64_t count() const noexcept { return count_; }
+
+  // Every entry, in directory order, held at once: for small packages (tests, tools). Throws as
+  // ZipFileEntries::Next does.
+  std::vector<ZipFileEntry> List() const;
 
   // Feeds the data of `entry` (one of entries()) to `sink`, in order, checked as it goes: the data
   // must lie inside the file, inflate to exactly `entry.size` bytes and match its CRC-32.
@@ -70,10 +77,40 @@ class ZipFile {
 
  private:
   friend class ZipFileData;
+  friend class ZipFileEntries;
+  // Why two entries share a local header, when they do.
+  std::optional<std::string> SharedLocalHeader(bool ascending) const;
+
   File& file_;
   uint64_t file_size_ = 0;
   uint64_t directory_start_ = 0;
-  std::vector<ZipFileEntry> entries_;
+  uint64_t directory_size_ = 0;
+  uint64_t count_ = 0;
+};
+
+// The entries of a ZipFile, one after another in directory order, read a block at a time. Not
+// copyable. REQUIRES: the ZipFile outlives it.
+class ZipFileEntries {
+ public:
+  explicit ZipFileEntries(const ZipFile& zip);
+  ZipFileEntries(const ZipFileEntries&) = delete;
+  ZipFileEntries& operator=(const ZipFileEntries&) = delete;
+
+  // The next entry into `entry`: true, or false after the last. Throws ZipFileError for a damaged
+  // entry, FileError when the file cannot be read.
+  bool Next(ZipFileEntry& entry);
+
+ private:
+  // Makes the next `count` bytes of the directory available at buffer_[pos_].
+  void Want(size_t count);
+
+  File& file_;
+  uint64_t start_ = 0;     // the directory's offset in the file
+  uint64_t size_ = 0;      // its length
+  uint64_t read_ = 0;      // how much of it has been read into the buffer
+  uint64_t left_ = 0;      // entries still to come
+  std::vector<std::byte> buffer_;
+  size_t pos_ = 0, filled_ = 0;
 };
 
 // The data of one entry, read piece by piece in order and checked as it goes, as ZipFile::Read

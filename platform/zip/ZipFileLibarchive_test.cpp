@@ -40,7 +40,7 @@ TEST(ZipFile, ReadsWhatLibarchiveWrites) {
                           {"latin1-\xe9.txt", 'f', "x", 0644, false}});
   MemoryFile file(Bytes(zip));
   const ZipFile reader(file);
-  const auto& e = reader.entries();
+  const auto e = reader.List();
   ASSERT_EQ(e.size(), 7u);
   EXPECT_EQ(e[0].name, "Graficos/");
   EXPECT_EQ(e[0].kind, ZipEntryKind::Folder);
@@ -67,7 +67,7 @@ TEST(ZipFile, ASinkThatStopsEndsTheRead) {
   MemoryFile file(Bytes(zip));
   const ZipFile reader(file);
   int pieces = 0;
-  EXPECT_FALSE(reader.Read(reader.entries()[0], [&](std::span<const std::byte>) { return ++pieces < 1; }));
+  EXPECT_FALSE(reader.Read(reader.List()[0], [&](std::span<const std::byte>) { return ++pieces < 1; }));
   EXPECT_EQ(pieces, 1);
 }
 

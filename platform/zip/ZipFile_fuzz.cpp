@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::MemoryFile file(std::string(reinterpret_cast<const char*>(data), size));
   try {
     const platform::ZipFile reader(file);
-    for (const platform::ZipFileEntry& entry : reader.entries()) {
+    platform::ZipFileEntries entries(reader);
+    for (platform::ZipFileEntry entry; entries.Next(entry);) {
       uint64_t delivered = 0;
       try {
         reader.Read(entry, [&](std::span<const std::byte> piece) {

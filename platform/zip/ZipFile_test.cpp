@@ -28,12 +28,12 @@ std::string Read(const ZipFile& reader, const ZipFileEntry& entry) {
 TEST(ZipFile, ReadsZip64RecordsAndAnEmptyZip) {
   MemoryFile zip64(MakeZip({{}, {"b.txt", Deflated("adiós"), kZipDeflated, 0, 6, Crc("adiós")}}, true));
   const ZipFile reader(zip64);
-  ASSERT_EQ(reader.entries().size(), 2u);
-  EXPECT_EQ(Read(reader, reader.entries()[0]), "hola");
-  EXPECT_EQ(Read(reader, reader.entries()[1]), "adiós");
+  ASSERT_EQ(reader.List().size(), 2u);
+  EXPECT_EQ(Read(reader, reader.List()[0]), "hola");
+  EXPECT_EQ(Read(reader, reader.List()[1]), "adiós");
 
   MemoryFile empty(MakeZip({}));
-  EXPECT_TRUE(ZipFile(empty).entries().empty());
+  EXPECT_TRUE(ZipFile(empty).List().empty());
 }
 
 // Packages damaged where each check looks: the directory is refused as a whole, an entry's data
@@ -93,11 +93,45 @@ TEST(ZipFile, RefusesDamage) {
     MemoryFile file(c.bytes);
     const ZipFile reader(file);
     try {
-      std::string ignored = Read(reader, reader.entries().at(0));
+      std::string ignored = Read(reader, reader.List().at(0));
       ADD_FAILURE() << c.what << ": read \"" << ignored << "\"";
     } catch (const ZipFileError& e) {
       EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << c.what << ": " << e.what();
     }
+  }
+}
+
+// Local headers listed out of their order in the file are read where they are; two entries over
+// one header are refused wherever they stand in the directory.
+TEST(ZipFile, LocalHeadersOutOfOrderAreReadAndSharedOnesRefused) {
+  std::vector<Raw> three(3);
+  for (size_t i = 0; i < 3; ++i) three[i].name = std::string(1, static_cast<char>('a' + i)) + ".txt", three[i].data = "x", three[i].size = 1;
+  const std::string zip = MakeZip(three);
+  const size_t header = 30 + 5 + 1;  // each local header with its name and data
+  const size_t directory = 3 * header, record = 46 + 5;
+  auto with_offsets = [&](uint32_t first, uint32_t second, uint32_t third) {
+    std::string out = zip;
+    const uint32_t offsets[] = {first, second, third};
+    for (size_t i = 0; i < 3; ++i) {
+      std::string bytes;
+      testzip::Put(bytes, offsets[i], 4);
+      out.replace(directory + i * record + 42, 4, bytes);
+    }
+    return out;
+  };
+  MemoryFile reversed(with_offsets(2 * header, header, 0));
+  const ZipFile reader(reversed);
+  const std::vector<ZipFileEntry> entries = reader.List();
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].local_header, 2 * header);
+  for (const ZipFileEntry& e : entries) EXPECT_EQ(Read(reader, e), "x") << e.name;
+
+  MemoryFile shared(with_offsets(header, 0, header));
+  try {
+    ZipFile refused(shared);
+    ADD_FAILURE() << "accepted";
+  } catch (const ZipFileError& e) {
+    EXPECT_STREQ(e.what(), "las entradas \"a.txt\" y \"c.txt\" comparten una misma cabecera local");
   }
 }
 

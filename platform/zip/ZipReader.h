@@ -1,6 +1,6 @@
-// Reading the entries of a zip package one after another: the part of an extraction that depends
-// on the zip library. Each platform has one form of it (the build picks the file); the checks and
-// the installation that use it are written once, in ModUnZip.
+// Reading the entries of a zip package one after another, on our own container reading (ZipFile,
+// on zlib) on every platform, so that both builds judge a package alike; only the opening of the
+// file has a form per platform. The checks and the installation that use it are in ModUnZip.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+
 
 namespace platform {
 
@@ -36,8 +37,9 @@ inline std::string EntrySmallerThanDeclared(const std::string& name, uint64_t si
   return "la entrada \"" + name + "\" no ocupa los " + std::to_string(size) + " bytes que declara";
 }
 
-// A package open for reading, entry after entry in the order of its central directory. Not
-// copyable; one object reads one package once, on one thread.
+// A package open for reading, entry after entry in the order of its central directory, which is
+// never held whole: memory does not grow with the number of entries. Not copyable; used on one
+// thread.
 class ZipReader {
  public:
   virtual ~ZipReader() = default;
@@ -55,25 +57,27 @@ class ZipReader {
   // REQUIRES: the last Next() returned Ok for a File entry.
   virtual ZipStep Read(std::span<const std::byte>& piece, uint64_t& offset) = 0;
 
-  // The library's own words on the last failure (may be English or empty).
+  // Starts again before the first entry: the next Next() reads it.
+  virtual void Rewind() = 0;
+
+  // The reading's own words on the last failure (may be empty).
   virtual std::string Problem() const = 0;
 };
 
 // Why a package could not be opened.
 struct ZipOpenFailure {
-  enum Kind { Missing, CannotOpen, NotRegular, Damaged, NoReader } kind;
+  enum Kind { Missing, CannotOpen, NotRegular, Damaged } kind;
   int error = 0;       // the system's error number for CannotOpen
-  std::string detail;  // the library's words for Damaged; what the entry is for NotRegular; why
-                       // the zip reading could not be loaded for NoReader
+  std::string detail;  // what is wrong with the package for Damaged; what the entry is for
+                       // NotRegular
 };
 
-// What the reader will be used for: headers only (small reads, each header costs a seek), or
-// headers and data in order (large reads, few system calls).
-enum class ZipReading { HeadersOnly, WithData };
+// Opens the package `zip` and checks its central directory whole. A zip without entries opens and
+// reads as ended at once. Returns the reader, or nullptr with `failure` filled in.
+std::unique_ptr<ZipReader> OpenZipReader(const std::filesystem::path& zip, ZipOpenFailure& failure);
 
-// Opens the package `zip`. A zip without entries opens and reads as ended at once.
-// Returns the reader, or nullptr with `failure` filled in.
-std::unique_ptr<ZipReader> OpenZipReader(const std::filesystem::path& zip, ZipReading reading,
-                                         ZipOpenFailure& failure);
+// The platform's look at `zip` before it is opened: false with `failure` filled in when it is
+// missing or must not be opened (on POSIX what is not a regular file: a FIFO would wait for ever).
+bool MayOpenPackage(const std::filesystem::path& zip, ZipOpenFailure& failure);
 
 }  // namespace platform
