@@ -164,9 +164,15 @@ int main(int argc, char** argv) {
     const std::string p = pase;
     for (const auto& f : formas) {
       bench::Cociente c{p + " " + f + ": form / memcpy", p + "/" + f, "Memcpy"};
-      // The form the object chose is held to the goal.
+      // The form the object chose is held to the goal, and so is every form the object takes on
+      // some processor (all but SSE2, which only machines without AVX2 take): an AVX2-only
+      // machine runs the avx2 row's code, so this machine's table speaks for that one too.
       if (f == "CTerreno") {
         c.objetivo = p + " 255 x 255 / memcpy of its colours";
+      } else if (f != "sse2") {
+        c.objetivo = p + " 255 x 255 / memcpy of its colours, " + f + " form";
+      }
+      if (!c.objetivo.empty()) {
         c.limite = platform::bench::Limit::kAtMost;
         c.valor = 1.5;
       }

@@ -1,5 +1,5 @@
-// SIMD forms of the terrain passes for x86 (64- and 32-bit): SSE2 (always there), AVX2 and AVX-512BW (chosen
-// at run time).
+// SIMD forms of the terrain passes for x86 (64- and 32-bit): SSE2 (always there), AVX2, AVX-512BW
+// and AVX-512 VBMI (chosen at run time).
 // Each gives the same bits as the scalar form; the tails that do not fill a vector run the scalar
 // form itself. No -march flag is needed: wider code is confined to functions marked for it.
 //
@@ -36,6 +36,21 @@ inline void Guardar32(void* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
 inline size_t Cabeza(const uint8_t* colores, size_t alineacion, size_t n) {
   const size_t cabeza = ((alineacion - reinterpret_cast<uintptr_t>(colores) % alineacion) % alineacion) / 4;
   return cabeza < n ? cabeza : n;
+}
+
+// The entries of forms written as one template per alpha rule or per height test.
+using MezclaCon = void (*)(uint8_t*, const uint8_t*, const uint8_t*, size_t, uint8_t, uint8_t, uint8_t);
+using OscureceCon = void (*)(uint8_t*, const uint8_t*, const int16_t*, size_t);
+
+template <MezclaCon kOpaco, MezclaCon kConAlfa>
+void MezclarSegunAlfa(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, size_t n, uint8_t r,
+                      uint8_t g, uint8_t b, bool opaco) {
+  (opaco ? kOpaco : kConAlfa)(dst, src, intensidad, n, r, g, b);
+}
+
+template <OscureceCon kConAlturas, OscureceCon kSinAlturas>
+void OscurecerSegunAlturas(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas, size_t n) {
+  (alturas != nullptr ? kConAlturas : kSinAlturas)(colores, sombra, alturas, n);
 }
 
 // ---- SSE2 ----
@@ -90,14 +105,6 @@ void MezclarSse2Con(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad,
   Escalar().Mezclar(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b, kOpaco);
 }
 
-void MezclarSse2(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, size_t n, uint8_t r,
-                 uint8_t g, uint8_t b, bool opaco) {
-  if (opaco) {
-    MezclarSse2Con<true>(dst, src, intensidad, n, r, g, b);
-  } else {
-    MezclarSse2Con<false>(dst, src, intensidad, n, r, g, b);
-  }
-}
 
 // Four colours; f32 holds each colour's factor 255 - s in both of its 16-bit halves.
 inline __m128i OscureceSse2(__m128i c, __m128i f32) {
@@ -245,33 +252,45 @@ void NormalesSse2(qvVECTOR* normales, const AUDT* alturas, size_t n) {
   Escalar().Normales(normales + k, alturas + k, n - k);
 }
 
-constexpr Kernels kSse2{"sse2", MezclarSse2, OscurecerSse2, SombrasSse2, NormalesSse2};
+constexpr Kernels kSse2{"sse2", MezclarSegunAlfa<MezclarSse2Con<true>, MezclarSse2Con<false>>, OscurecerSse2, SombrasSse2, NormalesSse2};
 
 // ---- AVX2: eight colours or four records per step ----
 
 // Spreads eight bytes at p over eight 32-bit lanes, each byte into both 16-bit halves.
+// kAlto: into the high byte of each half instead, the low byte 0.
+template <bool kAlto = false>
 AVX2 inline __m256i RepartirBytes(const uint8_t* p) {
   int64_t ocho;
   std::memcpy(&ocho, p, sizeof ocho);
-  const __m256i mascara = _mm256_setr_epi8(0, -1, 0, -1, 1, -1, 1, -1, 2, -1, 2, -1, 3, -1, 3, -1,
-                                           4, -1, 4, -1, 5, -1, 5, -1, 6, -1, 6, -1, 7, -1, 7, -1);
-  return _mm256_shuffle_epi8(_mm256_set1_epi64x(ocho), mascara);
+  const __m256i bajo = _mm256_setr_epi8(0, -1, 0, -1, 1, -1, 1, -1, 2, -1, 2, -1, 3, -1, 3, -1,
+                                        4, -1, 4, -1, 5, -1, 5, -1, 6, -1, 6, -1, 7, -1, 7, -1);
+  const __m256i alto = _mm256_setr_epi8(-1, 0, -1, 0, -1, 1, -1, 1, -1, 2, -1, 2, -1, 3, -1, 3,
+                                        -1, 4, -1, 4, -1, 5, -1, 5, -1, 6, -1, 6, -1, 7, -1, 7);
+  return _mm256_shuffle_epi8(_mm256_set1_epi64x(ocho), kAlto ? alto : bajo);
 }
 
-// Eight blended colours, alpha 0: blue and red from the even 16-bit lanes, green from the odd
-// ones. Two byte blends put the bytes together where masking and or-ing took five steps.
+// Eight blended colours: blue and red from the even 16-bit lanes, green from the odd ones. In the
+// opaque form the odd lanes hold green alone (a byte shuffle, where a shift would bring alpha down
+// too), so the alpha lane is the constant impar255 holds there: 0xFF00 gives an opaque alpha with
+// no further step. The other form keeps the shift, which needs no constant: the 32-bit build has
+// eight vector registers.
 struct TintaAvx2 {
   __m256i par, impar, par255, impar255;
 };
 
+template <bool kOpaco>
 AVX2 inline __m256i MezclaAvx2(__m256i c, __m256i i32, const TintaAvx2& t) {
   const __m256i bajos = _mm256_set1_epi16(0x00FF);
-  const __m256i verde = _mm256_set1_epi32(0x0000FF00);
-  const __m256i ce = _mm256_and_si256(c, bajos), co = _mm256_srli_epi16(c, 8);
+  const __m256i altos = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
+  const __m256i soloVerde =
+      _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1,  //
+                       1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
+  const __m256i ce = _mm256_and_si256(c, bajos);
+  const __m256i co = kOpaco ? _mm256_shuffle_epi8(c, soloVerde) : _mm256_srli_epi16(c, 8);
   const __m256i re =
       _mm256_srli_epi16(_mm256_add_epi16(t.par255, _mm256_mullo_epi16(_mm256_sub_epi16(ce, t.par), i32)), 8);
   const __m256i ro = _mm256_add_epi16(t.impar255, _mm256_mullo_epi16(_mm256_sub_epi16(co, t.impar), i32));
-  return _mm256_blendv_epi8(re, ro, verde);
+  return _mm256_blendv_epi8(re, ro, altos);
 }
 
 template <bool kOpaco>
@@ -282,7 +301,7 @@ AVX2 void MezclarAvx2Con(uint8_t* dst, const uint8_t* src, const uint8_t* intens
   tinta.impar = _mm256_set1_epi32(g);
   const __m256i c255 = _mm256_set1_epi16(255);
   tinta.par255 = _mm256_mullo_epi16(tinta.par, c255);
-  tinta.impar255 = _mm256_mullo_epi16(tinta.impar, c255);
+  tinta.impar255 = _mm256_set1_epi32(static_cast<int32_t>(255u * g | (kOpaco ? 0xFF000000u : 0u)));
   const __m256i alfa = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
   size_t k = Cabeza(dst, 32, n);
   Escalar().Mezclar(dst, src, intensidad, k, r, g, b, kOpaco);
@@ -291,9 +310,9 @@ AVX2 void MezclarAvx2Con(uint8_t* dst, const uint8_t* src, const uint8_t* intens
     const __m256i i32 = RepartirBytes(intensidad + k);
     auto* d = reinterpret_cast<__m256i*>(dst + 4 * k);
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * k));
-    const __m256i mezcla = MezclaAvx2(c, i32, tinta);
+    const __m256i mezcla = MezclaAvx2<kOpaco>(c, i32, tinta);
     if constexpr (kOpaco) {
-      _mm256_storeu_si256(d, _mm256_or_si256(mezcla, alfa));
+      _mm256_storeu_si256(d, mezcla);
     } else {
       _mm256_storeu_si256(d, _mm256_blendv_epi8(mezcla, _mm256_loadu_si256(d), alfa));
     }
@@ -301,51 +320,45 @@ AVX2 void MezclarAvx2Con(uint8_t* dst, const uint8_t* src, const uint8_t* intens
   Escalar().Mezclar(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b, kOpaco);
 }
 
-void MezclarAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, size_t n, uint8_t r,
-                 uint8_t g, uint8_t b, bool opaco) {
-  if (opaco) {
-    MezclarAvx2Con<true>(dst, src, intensidad, n, r, g, b);
-  } else {
-    MezclarAvx2Con<false>(dst, src, intensidad, n, r, g, b);
-  }
+
+// Spreads eight shadow bytes at p over eight colours as the factors (255 - s) << 8, one in each
+// 16-bit half: a high multiply by it is the darkening (x * (255 - s)) >> 8 of a channel in the low
+// byte, and the whole product x * (255 - s) of a channel in the high byte.
+AVX2 inline __m256i FactoresAvx2(const uint8_t* p) {
+  return _mm256_xor_si256(RepartirBytes<true>(p), _mm256_set1_epi16(static_cast<int16_t>(0xFF00)));
+}
+
+// Bytes 0..2 of the colours of elements whose height is above 0, from eight heights at p.
+AVX2 inline __m256i AlturasAvx2(const int16_t* p) {
+  const __m256i h = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  const __m256i arriba = _mm256_cmpgt_epi16(h, _mm256_setzero_si256());
+  const __m256i mascara = _mm256_setr_epi8(0, 0, 0, -1, 2, 2, 2, -1, 4, 4, 4, -1, 6, 6, 6, -1,
+                                           8, 8, 8, -1, 10, 10, 10, -1, 12, 12, 12, -1, 14, 14, 14, -1);
+  return _mm256_shuffle_epi8(arriba, mascara);
 }
 
 template <bool kConAlturas>
 AVX2 void OscurecerAvx2Con(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas,
                            size_t n) {
   const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
-  const __m256i c255 = _mm256_set1_epi16(255);
-  const __m256i bajos = _mm256_set1_epi16(0x00FF);
-  const __m256i altos = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
+  const __m256i pares = _mm256_set1_epi16(0x00FF);
+  const __m256i impares = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
   size_t k = Cabeza(colores, 32, n);
   Escalar().Oscurecer(colores, sombra, alturas, k);
 #pragma GCC unroll 4
   for (; k + 8 <= n; k += 8) {
-    const __m256i f = _mm256_sub_epi16(c255, RepartirBytes(sombra + k));
-    __m256i m = rgb;
-    if constexpr (kConAlturas) {
-      const __m256i h = _mm256_cvtepi16_epi32(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(alturas + k)));
-      m = _mm256_and_si256(rgb, _mm256_cmpgt_epi32(h, _mm256_setzero_si256()));
-    }
+    const __m256i f = FactoresAvx2(sombra + k);
     auto* p = reinterpret_cast<__m256i*>(colores + 4 * k);
     const __m256i c = _mm256_loadu_si256(p);
-    const __m256i re = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(c, bajos), f), 8);
-    const __m256i ro = _mm256_mullo_epi16(_mm256_srli_epi16(c, 8), f);
-    // Byte blends: the high bytes of the odd products, then the old bytes where nothing changes.
-    const __m256i oscuro = _mm256_blendv_epi8(re, ro, altos);
-    _mm256_storeu_si256(p, _mm256_blendv_epi8(c, oscuro, m));
+    // Blue and red darkened in the low bytes; green (and alpha) multiplied in the high bytes.
+    const __m256i re = _mm256_mulhi_epu16(_mm256_and_si256(c, pares), f);
+    const __m256i ro = _mm256_mulhi_epu16(_mm256_and_si256(c, impares), f);
+    const __m256i m = kConAlturas ? AlturasAvx2(alturas + k) : rgb;
+    _mm256_storeu_si256(p, _mm256_blendv_epi8(c, _mm256_blendv_epi8(re, ro, impares), m));
   }
   Escalar().Oscurecer(colores + 4 * k, sombra + k, kConAlturas ? alturas + k : nullptr, n - k);
 }
 
-void OscurecerAvx2(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas, size_t n) {
-  if (alturas != nullptr) {
-    OscurecerAvx2Con<true>(colores, sombra, alturas, n);
-  } else {
-    OscurecerAvx2Con<false>(colores, sombra, nullptr, n);
-  }
-}
 
 AVX2 void SombrasAvx2(uint8_t* sombra, const qvVECTOR* normales, size_t n, qvVECTOR sol) {
   const __m256d sx = _mm256_set1_pd(sol.x), sy = _mm256_set1_pd(sol.y), sz = _mm256_set1_pd(sol.z);
@@ -415,29 +428,48 @@ AVX2 void NormalesAvx2(qvVECTOR* normales, const AUDT* alturas, size_t n) {
 // The form CTerreno takes where AVX2 is there without AVX-512, chosen pass by pass by CTerreno_bench
 // on such a machine (AMD EPYC, 255 x 255, medians of 15 to 31 interleaved runs): every pass beats
 // its SSE2 form (Recalcular 8.2x the scalar form against 3.5x, SombrearMapa 21x against 9.1x,
-// CalcularSombrasMapa 8.8x against 7.2x, CalcularNormales 3.6x against 2.9x).
-constexpr Kernels kAvx2{"avx2", MezclarAvx2, OscurecerAvx2, SombrasAvx2, NormalesAvx2};
+// CalcularSombrasMapa 8.8x against 7.2x, CalcularNormales 3.6x against 2.9x). The colour passes
+// are bound by vector instructions (about four a cycle), not by memory: on an AVX-512 EPYC, with
+// these forms run as they are, 31 interleaved runs gave Recalcular 3.17x memcpy of the colours,
+// Refresh 2.85x, SombrearMapa 2.67x, SombrearMapaHQ 2.12x (a plain AVX2 copy loop: 1.2x).
+constexpr Kernels kAvx2{"avx2", MezclarSegunAlfa<MezclarAvx2Con<true>, MezclarAvx2Con<false>>,
+                        OscurecerSegunAlturas<OscurecerAvx2Con<true>, OscurecerAvx2Con<false>>,
+                        SombrasAvx2, NormalesAvx2};
 
 #undef AVX2
 
 // ---- AVX-512BW: sixteen colours per step. Masked byte stores leave alpha unwritten, so the
 // passes that keep alpha need not read the destination. ----
 
-#define AVX512 __attribute__((target("avx2,avx512f,avx512bw")))
+#define AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
 
-constexpr __mmask64 kRgb = 0x7777777777777777ull;  // bytes 0..2 of every colour
+// A byte mask with the nonzero bytes of v, made by an instruction once a call: from a 64-bit
+// immediate the 32-bit build makes it in every step with two 32-bit stores and a 64-bit load,
+// a stalled store forwarding each time.
+AVX512 inline __mmask64 BytesNoNulos(__m512i v) { return _mm512_test_epi8_mask(v, v); }
+
+AVX512 inline __mmask64 MascaraRgb() { return BytesNoNulos(_mm512_set1_epi32(0x00FFFFFF)); }
 
 // Spreads sixteen bytes at p over sixteen 32-bit lanes, each byte into both 16-bit halves.
+// kAlto: into the high byte of each half instead, the low byte 0.
+constexpr std::array<uint8_t, 64> MascaraRepartir(bool alto) {
+  std::array<uint8_t, 64> m{};
+  for (size_t q = 0; q < 64; ++q) {
+    // Byte q belongs to colour q / 4: byte q / 4 of the 16 at p, which every 128-bit lane holds.
+    m[q] = q % 2 == (alto ? 1u : 0u) ? static_cast<uint8_t>(q / 4) : 0x80;
+  }
+  return m;
+}
+
+alignas(64) constexpr std::array<uint8_t, 64> kRepartirBajo = MascaraRepartir(false);
+alignas(64) constexpr std::array<uint8_t, 64> kRepartirAlto = MascaraRepartir(true);
+
+template <bool kAlto = false>
 AVX512 inline __m512i RepartirBytes16(const uint8_t* p) {
-  alignas(64) static constexpr uint8_t kMascara[64] = {
-      0,  0x80, 0,  0x80, 1,  0x80, 1,  0x80, 2,  0x80, 2,  0x80, 3,  0x80, 3,  0x80,
-      4,  0x80, 4,  0x80, 5,  0x80, 5,  0x80, 6,  0x80, 6,  0x80, 7,  0x80, 7,  0x80,
-      8,  0x80, 8,  0x80, 9,  0x80, 9,  0x80, 10, 0x80, 10, 0x80, 11, 0x80, 11, 0x80,
-      12, 0x80, 12, 0x80, 13, 0x80, 13, 0x80, 14, 0x80, 14, 0x80, 15, 0x80, 15, 0x80};
   // The zero-masked forms of these intrinsics: the plain ones trip a false uninitialised warning.
   const __m512i bytes = _mm512_maskz_broadcast_i32x4(
       0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-  return _mm512_shuffle_epi8(bytes, _mm512_load_si512(kMascara));
+  return _mm512_shuffle_epi8(bytes, _mm512_load_si512((kAlto ? kRepartirAlto : kRepartirBajo).data()));
 }
 
 // a | (b & c) in one instruction.
@@ -451,99 +483,250 @@ AVX512 void MezclarAvx512Con(uint8_t* dst, const uint8_t* src, const uint8_t* in
   const __m512i par = _mm512_set1_epi32(static_cast<int32_t>(b | (uint32_t{r} << 16)));
   const __m512i impar = _mm512_set1_epi32(g);
   const __m512i c255 = _mm512_set1_epi16(255);
-  const __m512i par255 = _mm512_mullo_epi16(par, c255), impar255 = _mm512_mullo_epi16(impar, c255);
+  const __m512i par255 = _mm512_mullo_epi16(par, c255);
+  // As in the AVX2 form: the opaque form's odd lanes hold green alone, and alpha comes out 255.
+  const __m512i impar255 =
+      _mm512_set1_epi32(static_cast<int32_t>(255u * g | (kOpaco ? 0xFF000000u : 0u)));
+  const __m512i soloVerde =
+      _mm512_set4_epi32(static_cast<int32_t>(0x8080800Du), static_cast<int32_t>(0x80808009u),
+                        static_cast<int32_t>(0x80808005u), static_cast<int32_t>(0x80808001u));
   const __m512i bajos = _mm512_set1_epi16(0x00FF);
   const __m512i altos = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
-  const __m512i alfa = _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  const __mmask64 rgb = MascaraRgb();
   size_t k = Cabeza(dst, 64, n);
   Escalar().Mezclar(dst, src, intensidad, k, r, g, b, kOpaco);
 #pragma GCC unroll 4
   for (; k + 16 <= n; k += 16) {
     const __m512i i32 = RepartirBytes16(intensidad + k);
     const __m512i c = _mm512_loadu_si512(src + 4 * k);
-    const __m512i ce = _mm512_and_si512(c, bajos), co = _mm512_srli_epi16(c, 8);
+    const __m512i ce = _mm512_and_si512(c, bajos);
+    const __m512i co = kOpaco ? _mm512_shuffle_epi8(c, soloVerde) : _mm512_srli_epi16(c, 8);
     const __m512i re = _mm512_srli_epi16(
         _mm512_add_epi16(par255, _mm512_mullo_epi16(_mm512_sub_epi16(ce, par), i32)), 8);
     const __m512i ro =
         _mm512_add_epi16(impar255, _mm512_mullo_epi16(_mm512_sub_epi16(co, impar), i32));
     const __m512i mezcla = OrDeAnd(re, ro, altos);
     if constexpr (kOpaco) {
-      _mm512_storeu_si512(dst + 4 * k, _mm512_or_si512(mezcla, alfa));
+      _mm512_storeu_si512(dst + 4 * k, mezcla);
     } else {
-      _mm512_mask_storeu_epi8(dst + 4 * k, kRgb, mezcla);
+      _mm512_mask_storeu_epi8(dst + 4 * k, rgb, mezcla);
     }
   }
   Escalar().Mezclar(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b, kOpaco);
 }
 
-void MezclarAvx512(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad, size_t n,
-                   uint8_t r, uint8_t g, uint8_t b, bool opaco) {
-  if (opaco) {
-    MezclarAvx512Con<true>(dst, src, intensidad, n, r, g, b);
-  } else {
-    MezclarAvx512Con<false>(dst, src, intensidad, n, r, g, b);
-  }
+
+// The shadow factors of sixteen colours, as FactoresAvx2 spreads them.
+AVX512 inline __m512i FactoresAvx512(const uint8_t* p) {
+  return _mm512_xor_si512(RepartirBytes16<true>(p), _mm512_set1_epi16(static_cast<int16_t>(0xFF00)));
 }
 
 template <bool kConAlturas>
 AVX512 void OscurecerAvx512Con(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas,
                                size_t n) {
-  const __m512i c255 = _mm512_set1_epi16(255);
-  const __m512i bajos = _mm512_set1_epi16(0x00FF);
-  const __m512i altos = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
+  const __m512i pares = _mm512_set1_epi16(0x00FF);
+  const __m512i impares = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
+  const __mmask64 rgb = MascaraRgb();
   size_t k = Cabeza(colores, 64, n);
   Escalar().Oscurecer(colores, sombra, alturas, k);
 #pragma GCC unroll 4
   for (; k + 16 <= n; k += 16) {
-    const __m512i f = _mm512_sub_epi16(c255, RepartirBytes16(sombra + k));
+    const __m512i f = FactoresAvx512(sombra + k);
     uint8_t* p = colores + 4 * k;
     const __m512i c = _mm512_loadu_si512(p);
-    const __m512i re = _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_and_si512(c, bajos), f), 8);
-    const __m512i ro = _mm512_mullo_epi16(_mm512_srli_epi16(c, 8), f);
-    __m512i oscuro = OrDeAnd(re, ro, altos);
+    const __m512i re = _mm512_mulhi_epu16(_mm512_and_si512(c, pares), f);
+    const __m512i ro = _mm512_mulhi_epu16(_mm512_and_si512(c, impares), f);
+    __m512i oscuro = OrDeAnd(re, ro, impares);
     if constexpr (kConAlturas) {
-      const __m512i h = _mm512_maskz_cvtepi16_epi32(
-          0xFFFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(alturas + k)));
-      oscuro = _mm512_mask_blend_epi32(_mm512_cmpgt_epi32_mask(h, _mm512_setzero_si512()), c,
-                                       oscuro);
+      const __mmask16 arriba = _mm256_cmpgt_epi16_mask(
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(alturas + k)), _mm256_setzero_si256());
+      oscuro = _mm512_mask_blend_epi32(arriba, c, oscuro);
     }
-    _mm512_mask_storeu_epi8(p, kRgb, oscuro);
+    _mm512_mask_storeu_epi8(p, rgb, oscuro);
   }
   Escalar().Oscurecer(colores + 4 * k, sombra + k, kConAlturas ? alturas + k : nullptr, n - k);
 }
 
-void OscurecerAvx512(uint8_t* colores, const uint8_t* sombra, const int16_t* alturas, size_t n) {
-  if (alturas != nullptr) {
-    OscurecerAvx512Con<true>(colores, sombra, alturas, n);
-  } else {
-    OscurecerAvx512Con<false>(colores, sombra, nullptr, n);
-  }
-}
 
-// The form CTerreno takes where AVX-512BW is there, chosen pass by pass by CTerreno_bench on an
-// AVX-512 server (255 x 255, medians of 15 interleaved runs): the colour passes here beat their AVX2
-// forms (Recalcular 22.9 against 37.7 us, SombrearMapa 24.3 against 36.0 us); the shadow and normal
-// passes are bound by their divisions, roots and double-precision steps, where wider vectors gained
-// nothing (normals with the doubles eight to a register: 3.0x the scalar form against AVX2's 3.1x),
-// so the AVX2 ones stay.
-constexpr Kernels kAvx512{"avx512bw", MezclarAvx512, OscurecerAvx512, SombrasAvx2, NormalesAvx2};
+// The form CTerreno takes where AVX-512BW is there without VBMI, chosen pass by pass by
+// CTerreno_bench on an AVX-512 server (255 x 255, medians of 15 to 31 interleaved runs): the colour
+// passes here beat their AVX2 forms (against memcpy of the colours: Recalcular 1.59x against 3.17x,
+// Refresh 1.63x against 2.85x, SombrearMapa 1.47x against 2.67x, SombrearMapaHQ 1.12x against
+// 2.12x); the shadow and normal passes are bound by their divisions, roots and double-precision
+// steps, where wider vectors gained nothing (normals with the doubles eight to a register: 3.0x the
+// scalar form against AVX2's 3.1x), so the AVX2 ones stay.
+constexpr Kernels kAvx512{"avx512bw", MezclarSegunAlfa<MezclarAvx512Con<true>, MezclarAvx512Con<false>>,
+                          OscurecerSegunAlturas<OscurecerAvx512Con<true>, OscurecerAvx512Con<false>>,
+                          SombrasAvx2, NormalesAvx2};
 
 #undef AVX512
+
+// Only in the 64-bit build: with eight vector registers the planes' tables and tints spill, and
+// there (orvane3_formas_bench under Wine, 9 interleaved runs) they lost to the AVX-512BW form
+// (Recalcular 4.0 against 3.3 us, SombrearMapa 8.9 against 2.9 us).
+#if defined(__x86_64__)
+
+// ---- AVX-512 VBMI: thirty-two colours per step, on planes: a byte permute gathers one channel of
+// all 32 colours into a register of 16-bit lanes, so no lane is spent on alpha, every lane of a
+// plane takes the same tint and the intensities need only widening; three more permutes put the
+// channels back together. The colour passes are bound by vector instructions, not by memory, and
+// this takes the fewest. ----
+
+#define AVX512VBMI __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
+
+// Permute indices for the planes of 32 colours (a byte below 64 picks from the first table, 64 and
+// above from the second). `canal`: channel c of colour l (of the 128 source bytes) into lane l, in
+// its low or high byte as `alto` says (the other byte zeroed by the permute's mask). `colores`: back
+// into colours 0..15 and 16..31 from two registers: blue in the low and red in the high byte of
+// lane l of the first, green in byte `verdeAlto` of lane l of the second; alpha positions 0xFF,
+// which a permute that keeps its index bytes there writes as the opaque alpha.
+struct TablasPlanas {
+  alignas(64) uint8_t canal[3][64];
+  alignas(64) uint8_t colores[2][64];
+};
+
+constexpr TablasPlanas HacerTablasPlanas(std::array<size_t, 3> alto, size_t verdeAlto) {
+  TablasPlanas t{};
+  for (size_t c = 0; c < 3; ++c) {
+    for (size_t l = 0; l < 32; ++l) t.canal[c][2 * l + alto[c]] = static_cast<uint8_t>(4 * l + c);
+  }
+  for (size_t o = 0; o < 2; ++o) {
+    for (size_t q = 0; q < 64; ++q) {
+      const size_t l = 16 * o + q / 4, canal = q % 4;
+      t.colores[o][q] = static_cast<uint8_t>(canal == 3   ? 0xFF
+                                             : canal == 1 ? 64 + 2 * l + verdeAlto
+                                                          : 2 * l + canal / 2);
+    }
+  }
+  return t;
+}
+
+// Mixing: every channel in the low byte, every result in the high byte of its lane; one more
+// permute brings blue's and red's results together (a shift and a merge measured slower).
+alignas(64) constexpr TablasPlanas kTablasMezclar = HacerTablasPlanas({0, 0, 0}, 1);
+
+constexpr std::array<uint8_t, 64> HacerAzulRojo() {
+  std::array<uint8_t, 64> t{};
+  for (size_t l = 0; l < 32; ++l) {
+    t[2 * l] = static_cast<uint8_t>(2 * l + 1);
+    t[2 * l + 1] = static_cast<uint8_t>(64 + 2 * l + 1);
+  }
+  return t;
+}
+
+alignas(64) constexpr std::array<uint8_t, 64> kAzulRojo = HacerAzulRojo();
+
+template <bool kOpaco>
+AVX512VBMI void MezclarVbmiCon(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad,
+                               size_t n, uint8_t r, uint8_t g, uint8_t b) {
+  // Immediates are fine here, in the 64-bit build (and measured faster than MascaraRgb).
+  constexpr __mmask64 rgb = 0x7777777777777777ull, bajos = 0x5555555555555555ull;
+  const uint8_t tinta[3] = {b, g, r};
+  __m512i par[3], par255[3], canal[3];
+  for (size_t q = 0; q < 3; ++q) {
+    par[q] = _mm512_set1_epi16(tinta[q]);
+    par255[q] = _mm512_set1_epi16(static_cast<int16_t>(255 * tinta[q]));
+    canal[q] = _mm512_load_si512(kTablasMezclar.canal[q]);
+  }
+  const __m512i azulRojo = _mm512_load_si512(kAzulRojo.data());
+  const __m512i colores0 = _mm512_load_si512(kTablasMezclar.colores[0]);
+  const __m512i colores1 = _mm512_load_si512(kTablasMezclar.colores[1]);
+  size_t k = Cabeza(dst, 64, n);
+  Escalar().Mezclar(dst, src, intensidad, k, r, g, b, kOpaco);
+#pragma GCC unroll 2
+  for (; k + 32 <= n; k += 32) {
+    const __m512i c0 = _mm512_loadu_si512(src + 4 * k), c1 = _mm512_loadu_si512(src + 4 * k + 64);
+    const __m512i i =
+        _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(intensidad + k)));
+    __m512i v[3];
+    for (size_t q = 0; q < 3; ++q) {
+      const __m512i c = _mm512_maskz_permutex2var_epi8(bajos, c0, canal[q], c1);
+      v[q] = _mm512_add_epi16(par255[q], _mm512_mullo_epi16(_mm512_sub_epi16(c, par[q]), i));
+    }
+    const __m512i br = _mm512_permutex2var_epi8(v[0], azulRojo, v[2]);
+    if constexpr (kOpaco) {
+      _mm512_storeu_si512(dst + 4 * k, _mm512_mask2_permutex2var_epi8(br, colores0, rgb, v[1]));
+      _mm512_storeu_si512(dst + 4 * k + 64, _mm512_mask2_permutex2var_epi8(br, colores1, rgb, v[1]));
+    } else {
+      _mm512_mask_storeu_epi8(dst + 4 * k, rgb, _mm512_permutex2var_epi8(br, colores0, v[1]));
+      _mm512_mask_storeu_epi8(dst + 4 * k + 64, rgb, _mm512_permutex2var_epi8(br, colores1, v[1]));
+    }
+  }
+  MezclarAvx512Con<kOpaco>(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b);
+}
+
+// Darkening: blue and green in the high byte of their lanes, so that a high multiply leaves their
+// results in the low byte; red in the low byte, so that a low multiply leaves its result in the
+// high byte, beside blue's.
+alignas(64) constexpr TablasPlanas kTablasOscurecer = HacerTablasPlanas({1, 1, 0}, 0);
+
+AVX512VBMI void OscurecerConAlturasVbmi(uint8_t* colores, const uint8_t* sombra,
+                                        const int16_t* alturas, size_t n) {
+  constexpr __mmask64 rgb = 0x7777777777777777ull, bajos = 0x5555555555555555ull;
+  constexpr __mmask64 altosK = 0xAAAAAAAAAAAAAAAAull;
+  const __m512i azul = _mm512_load_si512(kTablasOscurecer.canal[0]);
+  const __m512i verde = _mm512_load_si512(kTablasOscurecer.canal[1]);
+  const __m512i rojo = _mm512_load_si512(kTablasOscurecer.canal[2]);
+  const __m512i colores0 = _mm512_load_si512(kTablasOscurecer.colores[0]);
+  const __m512i colores1 = _mm512_load_si512(kTablasOscurecer.colores[1]);
+  const __m512i altos = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
+  size_t k = Cabeza(colores, 64, n);
+  Escalar().Oscurecer(colores, sombra, alturas, k);
+#pragma GCC unroll 2
+  for (; k + 32 <= n; k += 32) {
+    uint8_t* p = colores + 4 * k;
+    const __m512i c0 = _mm512_loadu_si512(p), c1 = _mm512_loadu_si512(p + 64);
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sombra + k));
+    const __m512i f = _mm512_cvtepu8_epi16(_mm256_xor_si256(s, _mm256_set1_epi8(-1)));  // 255 - s
+    const __m512i b = _mm512_mulhi_epu16(_mm512_maskz_permutex2var_epi8(altosK, c0, azul, c1), f);
+    const __m512i g = _mm512_mulhi_epu16(_mm512_maskz_permutex2var_epi8(altosK, c0, verde, c1), f);
+    const __m512i r = _mm512_mullo_epi16(_mm512_maskz_permutex2var_epi8(bajos, c0, rojo, c1), f);
+    const __m512i br = OrDeAnd(b, r, altos);
+    const __m512i o0 = _mm512_permutex2var_epi8(br, colores0, g);
+    const __m512i o1 = _mm512_permutex2var_epi8(br, colores1, g);
+    // One bit a colour: colours 0..15 of the step in the low half, 16..31 in the high one.
+    const __mmask32 arriba =
+        _mm512_cmpgt_epi16_mask(_mm512_loadu_si512(alturas + k), _mm512_setzero_si512());
+    const auto bajos16 = static_cast<__mmask16>(arriba);
+    const auto altos16 = static_cast<__mmask16>(arriba >> 16);
+    _mm512_mask_storeu_epi8(p, rgb, _mm512_mask_blend_epi32(bajos16, c0, o0));
+    _mm512_mask_storeu_epi8(p + 64, rgb, _mm512_mask_blend_epi32(altos16, c1, o1));
+  }
+  OscurecerAvx512Con<true>(colores + 4 * k, sombra + k, alturas + k, n - k);
+}
+
+// The form CTerreno takes where VBMI is there too (same server, 31 interleaved runs, against memcpy
+// of the colours): Recalcular 1.37x (AVX-512BW 1.59x), Refresh 1.34x (1.63x), SombrearMapa 1.33x
+// (1.47x); SombrearMapaHQ stays with the AVX-512BW form (1.12x).
+// Darkening on planes only where the heights are tested: they come as one bit a colour there.
+// Without them the permutes cost more than the lanes they save (SombrearMapaHQ 1.21x memcpy against
+// 1.13x).
+constexpr Kernels kAvx512Vbmi{"avx512vbmi", MezclarSegunAlfa<MezclarVbmiCon<true>, MezclarVbmiCon<false>>,
+                              OscurecerSegunAlturas<OscurecerConAlturasVbmi, OscurecerAvx512Con<false>>,
+                              SombrasAvx2, NormalesAvx2};
+
+#undef AVX512VBMI
+
+#endif  // 64-bit
 
 }  // namespace
 
 std::span<const Kernels* const> Acelerados() {
   static const auto lista = [] {
     struct Lista {
-      std::array<const Kernels*, 3> formas{};
+      std::array<const Kernels*, 4> formas{};
       size_t cantidad = 0;
     } l;
     l.formas[l.cantidad++] = &kSse2;
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) {
       l.formas[l.cantidad++] = &kAvx2;
-      if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+      if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+          __builtin_cpu_supports("avx512vl")) {
         l.formas[l.cantidad++] = &kAvx512;
+#if defined(__x86_64__)
+        if (__builtin_cpu_supports("avx512vbmi")) l.formas[l.cantidad++] = &kAvx512Vbmi;
+#endif
       }
     }
     return l;
