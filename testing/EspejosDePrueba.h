@@ -26,7 +26,7 @@ inline int Veces(const std::string& text, const std::string& what) {
 class EspejosDePrueba {
  public:
   explicit EspejosDePrueba(const std::filesystem::path& www)
-      : muerto("127.0.0.1:" + std::to_string(platform::TestNginx::FreePort())),
+      : muerto(cerrado.Host()),
         ocupado(www, "access_log " + (logs.path() / "ocupado.log").string() +
                          "; location / { add_header Retry-After 1 always; return 503; }"),
         sano(www, "access_log " + (logs.path() / "sano.log").string() + ";"),
@@ -79,6 +79,7 @@ class EspejosDePrueba {
   }
 
   platform::TempFolder logs;
+  platform::ClosedPort cerrado;  // the list's host, down
   std::string muerto;
   platform::TestNginx ocupado, sano;
 

@@ -390,7 +390,8 @@ TEST_F(Reanudar, AServerThatStopsHonouringRangesMidRunStartsTheObserverAgain) {
 // The list's host is down: the package comes from the mirror, and a part it left is resumed there
 // (by the next run) only while the mirror's copy has the same validator.
 TEST_F(Reanudar, APartialFromAMirrorIsResumedFromItUnderTheValidatorCheck) {
-  const std::string host = "127.0.0.1:" + std::to_string(TestNginx::FreePort());
+  const platform::ClosedPort down;
+  const std::string host = down.Host();
   const std::string url = "http://" + host + "/r.BMP";
   const auto run = [&](std::string* error) {
     Servidores servidores(host);
