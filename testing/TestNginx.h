@@ -55,32 +55,18 @@ class TestNginx {
   // further directives of the server block (a location with a rate limit, an access log). It
   // listens on `port`, or on a free port when 0.
   explicit TestNginx(const std::filesystem::path& root, const std::string& server = "", int port = 0) {
-    port_ = port != 0 ? port : FreePort();
-    const std::string d = dir_.path().string();
-    std::ofstream(dir_.path() / "nginx.conf")
-        << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << d << "/nginx.pid;\n"
-        << "error_log " << d << "/error.log;\nevents { worker_connections 512; }\nhttp {\n"
-        << "  access_log off;\n  client_body_temp_path " << d << "/body;\n  proxy_temp_path " << d
-        << "/proxy;\n  fastcgi_temp_path " << d << "/fastcgi;\n  uwsgi_temp_path " << d << "/uwsgi;\n"
-        << "  scgi_temp_path " << d << "/scgi;\n  types { application/zip zip; text/plain txt; }\n"
-        << "  server { listen 127.0.0.1:" << port_ << "; root " << root.string() << "; " << server << " }\n}\n";
-    std::string prefix = d + "/", conf = d + "/nginx.conf", log = d + "/error.log";
-    std::string program = "/usr/sbin/nginx";
-    char* argv[] = {program.data(), const_cast<char*>("-p"), prefix.data(), const_cast<char*>("-c"), conf.data(),
-                    const_cast<char*>("-e"), log.data(), nullptr};
-    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
-      throw std::runtime_error("test nginx: cannot start /usr/sbin/nginx");
+    // A port found free can be taken before nginx binds it (by another test's server or a client's
+    // socket): nginx then ends without listening, and a free port is tried anew.
+    for (int attempt = 0;; ++attempt) {
+      port_ = port != 0 ? port : FreePort();
+      Start(root, server);
+      if (Listening()) return;
+      Stop();
+      if (port != 0 || attempt == 4) throw std::runtime_error("test nginx: not listening");
     }
-    for (int i = 0; i < 500 && !Accepts(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!Accepts()) throw std::runtime_error("test nginx: not listening");
   }
 
-  ~TestNginx() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
+  ~TestNginx() { Stop(); }
   TestNginx(const TestNginx&) = delete;
   TestNginx& operator=(const TestNginx&) = delete;
 
@@ -103,6 +89,48 @@ class TestNginx {
   }
 
  private:
+  void Start(const std::filesystem::path& root, const std::string& server) {
+    const std::string d = dir_.path().string();
+    std::filesystem::remove(dir_.path() / "nginx.pid");
+    std::ofstream(dir_.path() / "nginx.conf")
+        << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << d << "/nginx.pid;\n"
+        << "error_log " << d << "/error.log;\nevents { worker_connections 512; }\nhttp {\n"
+        << "  access_log off;\n  client_body_temp_path " << d << "/body;\n  proxy_temp_path " << d
+        << "/proxy;\n  fastcgi_temp_path " << d << "/fastcgi;\n  uwsgi_temp_path " << d << "/uwsgi;\n"
+        << "  scgi_temp_path " << d << "/scgi;\n  types { application/zip zip; text/plain txt; }\n"
+        << "  server { listen 127.0.0.1:" << port_ << "; root " << root.string() << "; " << server << " }\n}\n";
+    std::string prefix = d + "/", conf = d + "/nginx.conf", log = d + "/error.log";
+    std::string program = "/usr/sbin/nginx";
+    char* argv[] = {program.data(), const_cast<char*>("-p"), prefix.data(), const_cast<char*>("-c"), conf.data(),
+                    const_cast<char*>("-e"), log.data(), nullptr};
+    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+      pid_ = 0;
+      throw std::runtime_error("test nginx: cannot start /usr/sbin/nginx");
+    }
+  }
+
+  // Whether this nginx listens: it writes its pid file only once its socket is bound, so a server
+  // of someone else's on the same port is not taken for it.
+  bool Listening() {
+    for (int i = 0; i < 1000; ++i) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = 0;
+        return false;
+      }
+      if (std::filesystem::exists(dir_.path() / "nginx.pid") && Accepts()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  void Stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    pid_ = 0;
+  }
+
   bool Accepts() const {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
