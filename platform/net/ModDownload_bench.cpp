@@ -15,6 +15,7 @@
 #include "bench/BenchRatios.h"
 #include "platform/os/TempFolder.h"
 #include "testing/TestNginx.h"
+#include "testing/TestPartialDownload.h"
 
 namespace platform {
 namespace {
@@ -65,16 +66,6 @@ Setup& Shared() {
   return setup;
 }
 
-std::string Hex(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    out += kDigits[c >> 4];
-    out += kDigits[c & 0xF];
-  }
-  return out;
-}
-
 enum class Caso { Ours, Curl, OursSha256, OursResumed, CurlResumed };
 
 void BM_Download(benchmark::State& state, Caso caso, bool tmpfs) {
@@ -98,9 +89,7 @@ void BM_Download(benchmark::State& state, Caso caso, bool tmpfs) {
     if (caso == Caso::OursResumed) {
       // The partial file and record a download cut at its half leaves (the record's stable form).
       s.WriteHalf(part);
-      std::ofstream(record, std::ios::binary | std::ios::trunc)
-          << "valdoria-descarga-parcial 1\nurl " << Hex(s.url) << "\nvalidador " << s.etag << "\nlargo "
-          << kSize / 2 << "\n";
+      std::ofstream(record, std::ios::binary | std::ios::trunc) << test::PartialRecordText(s.url, s.etag, kSize / 2);
     }
     bench::Settle(s.Folder(tmpfs));
     const bench::ProcessRun run = bench::RunProcess(argv);
