@@ -28,6 +28,13 @@ std::vector<std::string> Names(const std::filesystem::path& folder) {
   return names;
 }
 
+// A signed package's bytes: about 50 KB, long enough to be cut and resumed.
+std::string Firmado() {
+  std::string content;
+  for (int i = 0; content.size() < 50000; ++i) content += "byte firmado " + std::to_string(i) + "\n";
+  return content;
+}
+
 class Descargas : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -141,8 +148,7 @@ TEST(NombresEnDescargas, EachEntryOfARepeatedNameGetsAFileOfItsOwn) {
 }
 
 TEST_F(Descargas, AResumedPackageThatDiffersFromItsSignatureIsDownloadedWholeOnceMore) {
-  std::string content;
-  for (int i = 0; content.size() < 50000; ++i) content += "byte firmado " + std::to_string(i) + "\n";
+  std::string content = Firmado();
   std::vector<std::string> ranges;
   http.server.Get("/firmado/9.BMP", [&](const httplib::Request& q, httplib::Response& r) {
     ranges.push_back(q.get_header_value("Range"));
@@ -170,8 +176,7 @@ TEST_F(Descargas, AResumedPackageThatDiffersFromItsSignatureIsDownloadedWholeOnc
 }
 
 TEST_F(Descargas, APackageThatChangedBetweenTheAnswersOfOneRunIsDownloadedWholeOnceMore) {
-  std::string content;
-  for (int i = 0; content.size() < 50000; ++i) content += "byte firmado " + std::to_string(i) + "\n";
+  const std::string content = Firmado();
   std::string other = content;
   other[30000] = '!';
   const std::string longer = content + "y algo más";
@@ -218,8 +223,7 @@ TEST_F(Descargas, APackageThatChangedBetweenTheAnswersOfOneRunIsDownloadedWholeO
 // copy under the same validator: the whole try goes to the host, or to a healthy mirror, and so
 // does the next package, which that mirror has wrong as well.
 TEST_F(Descargas, AServerWhoseBytesFailedTheSignatureIsTriedAfterTheOthers) {
-  std::string content;
-  for (int i = 0; content.size() < 50000; ++i) content += "byte firmado " + std::to_string(i) + "\n";
+  const std::string content = Firmado();
   std::string other = content;
   other[30000] = '!';
   for (const bool healthy_mirror : {false, true}) {

@@ -105,7 +105,6 @@ void MezclarSse2Con(uint8_t* dst, const uint8_t* src, const uint8_t* intensidad,
   Escalar().Mezclar(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b, kOpaco);
 }
 
-
 // Four colours; f32 holds each colour's factor 255 - s in both of its 16-bit halves.
 inline __m128i OscureceSse2(__m128i c, __m128i f32) {
   const __m128i bajos = _mm_set1_epi16(0x00FF);
@@ -320,7 +319,6 @@ AVX2 void MezclarAvx2Con(uint8_t* dst, const uint8_t* src, const uint8_t* intens
   Escalar().Mezclar(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b, kOpaco);
 }
 
-
 // Spreads eight shadow bytes at p over eight colours as the factors (255 - s) << 8, one in each
 // 16-bit half: a high multiply by it is the darkening (x * (255 - s)) >> 8 of a channel in the low
 // byte, and the whole product x * (255 - s) of a channel in the high byte.
@@ -358,7 +356,6 @@ AVX2 void OscurecerAvx2Con(uint8_t* colores, const uint8_t* sombra, const int16_
   }
   Escalar().Oscurecer(colores + 4 * k, sombra + k, kConAlturas ? alturas + k : nullptr, n - k);
 }
-
 
 AVX2 void SombrasAvx2(uint8_t* sombra, const qvVECTOR* normales, size_t n, qvVECTOR sol) {
   const __m256d sx = _mm256_set1_pd(sol.x), sy = _mm256_set1_pd(sol.y), sz = _mm256_set1_pd(sol.z);
@@ -515,7 +512,6 @@ AVX512 void MezclarAvx512Con(uint8_t* dst, const uint8_t* src, const uint8_t* in
   Escalar().Mezclar(dst + 4 * k, src + 4 * k, intensidad + k, n - k, r, g, b, kOpaco);
 }
 
-
 // The shadow factors of sixteen colours, as FactoresAvx2 spreads them.
 AVX512 inline __m512i FactoresAvx512(const uint8_t* p) {
   return _mm512_xor_si512(RepartirBytes16<true>(p), _mm512_set1_epi16(static_cast<int16_t>(0xFF00)));
@@ -546,7 +542,6 @@ AVX512 void OscurecerAvx512Con(uint8_t* colores, const uint8_t* sombra, const in
   }
   Escalar().Oscurecer(colores + 4 * k, sombra + k, kConAlturas ? alturas + k : nullptr, n - k);
 }
-
 
 // The form CTerreno takes where AVX-512BW is there without VBMI, chosen pass by pass by
 // CTerreno_bench on an AVX-512 server (255 x 255, medians of 15 to 31 interleaved runs): the colour

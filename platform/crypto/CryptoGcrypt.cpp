@@ -159,7 +159,6 @@ struct Curva {
   Punto G;
 };
 
-
 void* NuevoSha256(std::string* error) {
   try {
     Init();

@@ -83,19 +83,20 @@ void SortedRecords::Add(std::string_view record) {
   arena_.append(record);
 }
 
+std::string_view SortedRecords::InMemory(uint32_t start) const {
+  return std::string_view(arena_).substr(start + kLength, GetLength(arena_.data() + start));
+}
+
 void SortedRecords::SortMemory() {
-  const auto view = [this](uint32_t start) {
-    return std::string_view(arena_).substr(start + kLength, GetLength(arena_.data() + start));
-  };
   std::stable_sort(starts_.begin(), starts_.end(),
-                   [&](uint32_t a, uint32_t b) { return less_(view(a), view(b)); });
+                   [&](uint32_t a, uint32_t b) { return less_(InMemory(a), InMemory(b)); });
 }
 
 void SortedRecords::WriteRun() {
   SortMemory();
   const uint64_t begin = runs_.end();
   for (const uint32_t start : starts_) {
-    runs_.Append(std::string_view(arena_).substr(start + kLength, GetLength(arena_.data() + start)));
+    runs_.Append(InMemory(start));
   }
   bounds_.emplace_back(begin, runs_.end());
   arena_.clear();
@@ -108,34 +109,31 @@ void SortedRecords::Merge(const std::function<bool(std::string_view)>& each) {
   if (bounds_.empty()) {
     SortMemory();
     for (const uint32_t start : starts_) {
-      if (!each(std::string_view(arena_).substr(start + kLength, GetLength(arena_.data() + start)))) return;
+      if (!each(InMemory(start))) return;
     }
     return;
   }
   if (!starts_.empty()) WriteRun();
-  struct Head {
-    std::string record;
-  };
   std::vector<RecordSpool::Reader> readers;
   readers.reserve(bounds_.size());
-  std::vector<Head> heads(bounds_.size());
+  std::vector<std::string> heads(bounds_.size());  // each run's next record
   // The smallest head on top; of equal ones the earlier run's, so that equal records keep the order
   // they were added in.
   const auto later = [&](size_t a, size_t b) {
-    if (less_(heads[a].record, heads[b].record)) return false;
-    if (less_(heads[b].record, heads[a].record)) return true;
+    if (less_(heads[a], heads[b])) return false;
+    if (less_(heads[b], heads[a])) return true;
     return a > b;
   };
   std::priority_queue<size_t, std::vector<size_t>, decltype(later)> queue(later);
   for (size_t i = 0; i < bounds_.size(); ++i) {
     readers.emplace_back(runs_, bounds_[i].first, bounds_[i].second, kMergeBlock);
-    if (readers[i].Next(heads[i].record)) queue.push(i);
+    if (readers[i].Next(heads[i])) queue.push(i);
   }
   while (!queue.empty()) {
     const size_t i = queue.top();
     queue.pop();
-    if (!each(heads[i].record)) return;
-    if (readers[i].Next(heads[i].record)) queue.push(i);
+    if (!each(heads[i])) return;
+    if (readers[i].Next(heads[i])) queue.push(i);
   }
 }
 

@@ -76,6 +76,8 @@ class SortedRecords {
   void Merge(const std::function<bool(std::string_view)>& each);
 
  private:
+  // The record held in memory at `start` of arena_.
+  std::string_view InMemory(uint32_t start) const;
   void SortMemory();
   void WriteRun();
 

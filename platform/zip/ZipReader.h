@@ -11,7 +11,6 @@
 #include <span>
 #include <string>
 
-
 namespace platform {
 
 enum class ZipEntryKind { File, Folder, SymbolicLink, HardLink, Special };

@@ -4,7 +4,6 @@
 // missing.
 #include <gtest/gtest.h>
 
-
 #include "testing/EscenarioPublicaciones.h"
 #include "testing/WindowsStage.h"
 
