@@ -3,7 +3,9 @@
 // (the list, a HEAD and a GET for each newer package) with plain synchronous WinHTTP, and the same
 // writes with the plain file API (each download into TMP\, each resource into its archive behind a
 // flushed journal, each zip entry inflated to a temporary renamed into place, the version into
-// Configs.ini), without any of the updater's checks, guards, messages or window.
+// Configs.ini), without any of the updater's checks, guards, messages or window. Given /volcar,
+// it also makes the zip's files outlast a power cut before the version is recorded, as the updater
+// does: the plainest cheap form, each of them opened again and flushed once all are in place.
 // Only for the benchmark: it trusts its server and its installation.
 #include <windows.h>
 #include <winhttp.h>
@@ -133,8 +135,9 @@ void Patch(const std::wstring& archive, int number, const std::string& data) {
   ::DeleteFileW(journal.c_str());
 }
 
-// Every entry of the zip `bytes` into `folder`, each inflated into a temporary renamed into place.
-void Extract(const std::string& bytes, const std::wstring& folder) {
+// Every entry of the zip `bytes` into `folder`, each inflated into a temporary renamed into place;
+// the files' paths are added to `written`.
+void Extract(const std::string& bytes, const std::wstring& folder, std::vector<std::wstring>& written) {
   size_t end = bytes.rfind(std::string("PK\5\6", 4));
   if (end == std::string::npos) Die("zip");
   const size_t entries = Le(bytes, end + 10, 2);
@@ -171,12 +174,23 @@ void Extract(const std::string& bytes, const std::wstring& folder) {
       inflateEnd(&z);
     }
     Replace(path, out, false);
+    written.push_back(path);
+  }
+}
+
+void Flush(const std::vector<std::wstring>& files) {
+  for (const std::wstring& path : files) {
+    HANDLE h = Open(path, GENERIC_WRITE, OPEN_EXISTING);
+    if (!::FlushFileBuffers(h)) Die("flush");
+    ::CloseHandle(h);
   }
 }
 
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+  const bool flush = argc > 1 && std::wstring(argv[1]) == L"/volcar";
+  std::vector<std::wstring> extracted;
   wchar_t module[MAX_PATH] = {};
   ::GetModuleFileNameW(nullptr, module, MAX_PATH);
   std::wstring folder(module);
@@ -213,7 +227,7 @@ int wmain() {
     const std::string kind = e.name.substr(e.name.rfind('.') + 1);
     const int number = std::atoi(e.name.c_str());
     if (kind == "zip") {
-      Extract(bytes, folder);
+      Extract(bytes, folder, extracted);
     } else {
       const wchar_t* archive = kind == "bmp" ? L"\\Graficos\\Graficos.VDR"
                                : kind == "jpg" ? L"\\Graficos\\Interface.VDR"
@@ -222,6 +236,7 @@ int wmain() {
     }
     ::DeleteFileW(download.c_str());
   }
+  if (flush) Flush(extracted);
   Replace(configs, "[INIT]\r\nversion=" + std::to_string(newer.back().version) + "\r\n", true);
   ::WinHttpCloseHandle(session);
   return 0;

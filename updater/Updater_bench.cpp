@@ -195,7 +195,7 @@ World& TheWorld() {
   return world;
 }
 
-enum class Tool { Updater, UpdaterExe, Script, CurlList, Minimo, Vacio };
+enum class Tool { Updater, UpdaterExe, Script, CurlList, Minimo, MinimoVolcando, Vacio };
 
 void Run(benchmark::State& state, const std::string& key, Tool tool, Release World::*release, int installed) {
   World& w = TheWorld();
@@ -209,6 +209,7 @@ void Run(benchmark::State& state, const std::string& key, Tool tool, Release Wor
     case Tool::UpdaterExe: argv = {"wine", (p / "Updater.exe").string()}; break;
     case Tool::Script: argv = {w.script.string(), p.string(), VDR_PROGRAMA}; break;
     case Tool::Minimo: argv = {"wine", (p / "ActualizacionMinima.exe").string()}; break;
+    case Tool::MinimoVolcando: argv = {"wine", (p / "ActualizacionMinima.exe").string(), "/volcar"}; break;
     case Tool::Vacio: argv = {"wine", (p / "ProgramaVacio.exe").string()}; break;
     case Tool::CurlList: argv = {"curl", "-s", "-o", "/dev/null", "http://" + r.nginx->Host() + "/updater.txt"}; break;
   }
@@ -263,6 +264,8 @@ int main(int argc, char** argv) {
     cases.push_back({"Updater.exe/sin_actualizaciones", Tool::UpdaterExe, &World::packages50, 60});
     cases.push_back({"minimo/50_paquetes", Tool::Minimo, &World::packages50, kInstalled});
     cases.push_back({"minimo/zip_10000_archivos_sobre_existentes", Tool::Minimo, &World::zip10000, kInstalled});
+    cases.push_back(
+        {"minimo_volcando/zip_10000_archivos_sobre_existentes", Tool::MinimoVolcando, &World::zip10000, kInstalled});
     cases.push_back({"minimo/sin_actualizaciones", Tool::Minimo, &World::packages50, 60});
     cases.push_back({"vacio/sin_actualizaciones", Tool::Vacio, &World::packages50, 60});
   }
@@ -278,6 +281,7 @@ int main(int argc, char** argv) {
     r.PrintRatios("Updater", "curl_s");
     r.PrintRatios("Updater.exe", "Updater");
     r.PrintRatios("Updater.exe", "minimo");
+    r.PrintRatios("Updater.exe", "minimo_volcando");
     r.PrintRatios("minimo", "vacio");
     platform::bench::RecordGoal("whole 50-package run / standard-tools script",
                                 r.Ratio("Updater/50_paquetes", "herramientas/50_paquetes"), platform::bench::Limit::kAtMost,
@@ -287,6 +291,15 @@ int main(int argc, char** argv) {
                                 platform::bench::Limit::kAtMost, 1.2);
     platform::bench::RecordGoal("Updater.exe, nothing to update / minimal Windows program",
                                 r.Ratio("Updater.exe/sin_actualizaciones", "minimo/sin_actualizaciones"),
+                                platform::bench::Limit::kAtMost, 1.2);
+    platform::bench::RecordGoal("Updater.exe, 50 packages / minimal Windows program",
+                                r.Ratio("Updater.exe/50_paquetes", "minimo/50_paquetes"), platform::bench::Limit::kAtMost,
+                                1.2);
+    // Like with like: the updater makes the zip's files outlast a power cut before it records the
+    // version, so the minimal program flushes them too (the figure without that is printed above).
+    platform::bench::RecordGoal("Updater.exe, zip of 10,000 files / minimal program flushing them",
+                                r.Ratio("Updater.exe/zip_10000_archivos_sobre_existentes",
+                                        "minimo_volcando/zip_10000_archivos_sobre_existentes"),
                                 platform::bench::Limit::kAtMost, 1.2);
     platform::bench::RecordGoal("updater's peak installing a zip of 200,000 files - of 100 files",
                                 r.Growth("UpdaterMemoria/200000_archivos", "UpdaterMemoria/100_archivos"),

@@ -14,6 +14,7 @@
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/ProgramReplacement.h"
 #include "platform/os/TemporaryName.h"
+#include "platform/os/WindowsFileIo.h"
 #include "platform/os/WindowsHandle.h"
 #include "platform/os/WindowsText.h"
 
@@ -59,16 +60,13 @@ FILETIME FromUnixTime(int64_t seconds) {
 
 class WindowsFile final : public TargetFile {
  public:
-  explicit WindowsFile(WindowsHandle handle) : handle_(std::move(handle)) {}
+  explicit WindowsFile(WindowsHandle handle) : handle_(std::move(handle)), io_(handle_.get()) {}
 
   int Write(std::span<const std::byte> data, uint64_t offset) override {
     while (!data.empty()) {
-      OVERLAPPED at{};
-      at.Offset = static_cast<DWORD>(offset);
-      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
       const DWORD count = data.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(data.size());
       DWORD written = 0;
-      if (!::WriteFile(handle_.get(), data.data(), count, &written, &at)) return LastError();
+      if (!io_.WriteAt(offset, data.data(), count, written)) return LastError();
       data = data.subspan(written);
       offset += written;
     }
@@ -87,6 +85,7 @@ class WindowsFile final : public TargetFile {
 
  private:
   WindowsHandle handle_;
+  WindowsFileIo io_;
 };
 
 class WindowsTargetFolder final : public TargetFolder {
