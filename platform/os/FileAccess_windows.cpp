@@ -39,10 +39,7 @@ class WindowsFile final : public File {
     while (done < out.size()) {
       DWORD read = 0;
       const DWORD piece = static_cast<DWORD>(std::min(out.size() - done, kLargestPiece));
-      if (!io_.ReadAt(offset + done, out.data() + done, piece, read)) {
-        if (::GetLastError() == ERROR_HANDLE_EOF) break;
-        throw Failed("leer el archivo", path());
-      }
+      if (!io_.ReadAt(offset + done, out.data() + done, piece, read)) throw Failed("leer el archivo", path());
       if (read == 0) break;
       done += read;
     }
@@ -207,7 +204,7 @@ class WindowsFileAccess final : public FileAccess {
   void SyncFileSystem(const std::filesystem::path& folder) override {
     const std::filesystem::path name = folder.empty() ? L"." : folder;
     // The whole volume at once needs administrator rights; without them every file below the
-    // folder is flushed one by one, which covers everything an update put there.
+    // folder is flushed by itself (FlushEach), which covers everything an update put there.
     wchar_t volume[MAX_PATH] = {};
     if (::GetVolumePathNameW(name.c_str(), volume, MAX_PATH) && volume[0] != L'\\' && volume[1] == L':') {
       const std::wstring device = std::wstring(L"\\\\.\\") + volume[0] + L":";
